@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, playing and testing the game need, when any is missing.
+# Sourced by play.sh and test.sh; pass "test" to add the test-only tools.
+set -euo pipefail
+
+plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libfontconfig-dev libx11-dev libasound2-dev fonts-ipafont-gothic)
+if [ "${1:-}" = test ]; then
+  plok_packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev x11-utils
+    xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file)
+fi
+
+missing=()
+for p in "${plok_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,71 @@
+#include "platform/FontFinder.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct CharSetDeleter {
+  void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
+};
+
+std::unique_ptr<FcCharSet, CharSetDeleter> CharsOf(std::string_view text) {
+  std::unique_ptr<FcCharSet, CharSetDeleter> chars(FcCharSetCreate());
+  const auto* at = reinterpret_cast<const FcChar8*>(text.data());
+  int left = static_cast<int>(text.size());
+  while (left > 0) {
+    FcChar32 c = 0;
+    const int used = FcUtf8ToUcs4(at, &c, left);
+    if (used <= 0) break;
+    if (c >= 0x20) FcCharSetAddChar(chars.get(), c);  // line ends are never drawn
+    at += used;
+    left -= used;
+  }
+  return chars;
+}
+
+bool Qualifies(FcPattern* font, const FcCharSet* needed) {
+  int spacing = FC_PROPORTIONAL;
+  FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+  FcBool scalable = FcFalse;
+  FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+  FcCharSet* has = nullptr;
+  if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch) return false;
+  return spacing == FC_PROPORTIONAL && scalable && FcCharSetIsSubset(needed, has);
+}
+
+std::string StringOf(FcPattern* font, const char* object) {
+  FcChar8* value = nullptr;
+  return FcPatternGetString(font, object, 0, &value) == FcResultMatch ? reinterpret_cast<char*>(value) : "";
+}
+}  // namespace
+
+std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::string_view MustCover) {
+  if (!FcInit()) return std::nullopt;
+  const auto needed = CharsOf(MustCover);
+  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  const std::string preferred(PreferredFamily);
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(preferred.c_str()));
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  std::unique_ptr<FcFontSet, FontSetDeleter> sorted(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+  if (!sorted) return std::nullopt;
+  for (int i = 0; i < sorted->nfont; ++i) {
+    FcPattern* font = sorted->fonts[i];
+    if (!Qualifies(font, needed.get())) continue;
+    int index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    return TFontFace{StringOf(font, FC_FILE), index, StringOf(font, FC_FAMILY)};
+  }
+  return std::nullopt;
+}

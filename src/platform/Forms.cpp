@@ -1,0 +1,213 @@
+#include "platform/Forms.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <clocale>
+
+#include "platform/CursorFile.h"
+#include "platform/Sound.h"
+#include "platform/X11Hints.h"
+
+TScreen Screen;
+TApplication Application;
+
+namespace {
+SDL_Surface* applicationIcon = nullptr;  // MAINICON, set on every window
+
+SDL_Surface* LoadImageResource(HINSTANCE module, const char* name) {
+  const auto bytes = FindResource(module, name);
+  if (bytes.empty()) return nullptr;
+  return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+}
+
+// The window itself as a canvas: what is drawn on it is shown at once.
+class TWindowCanvas : public TCanvas {
+public:
+  explicit TWindowCanvas(SDL_Window*& window) : FWindow(window) {}
+
+protected:
+  SDL_Surface* Target() override { return FWindow ? SDL_GetWindowSurface(FWindow) : nullptr; }
+  void Changed() override {
+    if (FWindow) SDL_UpdateWindowSurface(FWindow);
+  }
+
+private:
+  SDL_Window*& FWindow;
+};
+
+TMouseButton ButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_RIGHT: return mbRight;
+    case SDL_BUTTON_MIDDLE: return mbMiddle;
+    case SDL_BUTTON_X1: return mbExtra1;
+    case SDL_BUTTON_X2: return mbExtra2;
+    default: return mbLeft;
+  }
+}
+}  // namespace
+
+TCursorImage::~TCursorImage() {
+  if (Cursor) SDL_FreeCursor(Cursor);
+  SDL_FreeSurface(Image);
+}
+
+HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
+  const auto bytes = FindResource(Module, Name);
+  const auto hotspot = CursorHotspot(bytes);
+  if (!hotspot) return nullptr;
+  auto cursor = std::make_unique<TCursorImage>();
+  cursor->Image = IMG_LoadCUR_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+  if (cursor->Image == nullptr) return nullptr;
+  cursor->HotX = hotspot->X;
+  cursor->HotY = hotspot->Y;
+  cursor->Cursor = SDL_CreateColorCursor(cursor->Image, cursor->HotX, cursor->HotY);
+  return cursor.release();
+}
+
+void TCursorTable::Set(TCursor Index, HCURSOR Cursor) { FCursors[Index].reset(Cursor); }
+
+HCURSOR TCursorTable::Get(TCursor Index) const {
+  const auto found = FCursors.find(Index);
+  return found == FCursors.end() ? nullptr : found->second.get();
+}
+
+TForm::TForm(const TFormDescription& Description)
+    : FName(Description.Name),
+      FClientWidth(Description.ClientWidth),
+      FClientHeight(Description.ClientHeight),
+      FLeft(Description.Left),
+      FTop(Description.Top),
+      FBorderIcons(Description.BorderIcons),
+      FColor(Description.Color),
+      FCanvas(std::make_unique<TWindowCanvas>(FWindow)) {
+  FCanvas->Font.Assign(Description.Font);
+  FCanvas->Font.Realize();
+  // bsSingle: a fixed frame, so SDL gives the window manager min = max = the client size.
+  FWindow = SDL_CreateWindow(Description.Caption, FLeft, FTop, FClientWidth, FClientHeight, SDL_WINDOW_HIDDEN);
+  if (FWindow == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
+  if (applicationIcon) SDL_SetWindowIcon(FWindow, applicationIcon);
+  OfferOnlyMinimizeAndClose(FWindow, (FBorderIcons & biMinimize) != 0);
+  FCanvas->Brush.Color = FColor;
+  FCanvas->FillRect(ClientRect());
+}
+
+TForm::~TForm() {
+  FCanvas.reset();
+  if (FWindow) SDL_DestroyWindow(FWindow);
+}
+
+void TForm::SetCursor(TCursor Value) {
+  FCursor = Value;
+  const HCURSOR cursor = Screen.Cursors.Get(Value);
+  if (cursor && cursor->Cursor) SDL_SetCursor(cursor->Cursor);
+}
+
+void TForm::Show() {
+  SDL_ShowWindow(FWindow);
+  SDL_UpdateWindowSurface(FWindow);
+}
+
+void TForm::Close() { FClosed = true; }
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+void TForm::HandleEvent(const SDL_Event& Event) {
+  switch (Event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (Event.button.windowID == SDL_GetWindowID(FWindow) && OnMouseDown)
+        OnMouseDown(this, ButtonOf(Event.button.button), SDL_GetModState(), Event.button.x, Event.button.y);
+      break;
+    case SDL_WINDOWEVENT:
+      if (Event.window.windowID != SDL_GetWindowID(FWindow)) break;
+      if (Event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
+      // No paint handler: an uncovered window shows again what was last drawn on it.
+      if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(FWindow);
+      break;
+    default:
+      break;
+  }
+}
+
+TApplication::~TApplication() { Finalize(); }
+
+void TApplication::Initialize() {
+  if (FInitialized) return;
+  std::setlocale(LC_ALL, "");  // X11 needs it to write the title's legacy WM_NAME correctly
+  // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
+  // behind it, costing several times the CPU and memory.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
+                         "); start the game in a graphical session");
+  FInitialized = true;
+  // Only presses and window events matter; everything else is dropped before it is queued.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT,
+                      SDL_TEXTEDITING, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
+    SDL_EventState(type, SDL_IGNORE);
+  SDL_StopTextInput();
+  if (TTF_Init() != 0) throw EPlatformError(std::string("cannot start text drawing: ") + TTF_GetError());
+  applicationIcon = LoadImageResource(HInstance, "MAINICON");
+  OpenSoundOutput();
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> Form) {
+  TForm* form = Form.get();
+  FForms.push_back(std::move(Form));
+  if (FMainForm == nullptr) FMainForm = form;
+  form->DoCreate();
+}
+
+void TApplication::Dispatch(const SDL_Event& Event) {
+  if (Event.type == SDL_QUIT) Terminate();  // the session ends, or SIGINT / SIGTERM
+  for (auto& form : FForms) form->HandleEvent(Event);
+  if (FMainForm && FMainForm->Closed()) Terminate();
+}
+
+void TApplication::ProcessMessages() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Dispatch(event);
+}
+
+void TApplication::Run() {
+  if (FMainForm == nullptr) return;
+  FMainForm->Show();
+  while (!FTerminated) {
+    SDL_Event event;
+    if (SDL_PollEvent(&event)) {
+      Dispatch(event);
+      continue;
+    }
+    bool done = true;
+    if (OnIdle) OnIdle(this, done);
+    if (done && !FTerminated && SDL_WaitEvent(&event)) Dispatch(event);
+  }
+  Finalize();
+}
+
+void TApplication::DestroyForms() {
+  for (auto& form : FForms) form->DoDestroy();
+  FForms.clear();
+  FMainForm = nullptr;
+  OnIdle = nullptr;  // it belonged to a form that is gone
+}
+
+void TApplication::Finalize() {
+  DestroyForms();
+  if (!FInitialized) return;
+  Screen.Cursors.Clear();
+  SDL_FreeSurface(applicationIcon);
+  applicationIcon = nullptr;
+  CloseSoundOutput();
+  TTF_Quit();
+  SDL_Quit();
+  FInitialized = false;
+  FTerminated = false;
+}

@@ -1,0 +1,161 @@
+// The application object with its message loop, the form (the one game window) and the screen's
+// cursor table.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/Resources.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+union SDL_Event;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+enum TMouseButton { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
+using TShiftState = std::uint32_t;  // the modifier keys held; the game never looks at them
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+
+// Binds a handler of a form to an event, as the form designer wires OnCreate to FormCreate.
+template <class TOwner, class... TArgs>
+auto Handler(TOwner* Owner, void (TOwner::*Method)(TArgs...)) {
+  return [Owner, Method](TArgs... Args) { (Owner->*Method)(Args...); };
+}
+
+// A pointer image with its hotspot. The SDL cursor is missing where the video driver cannot show
+// colour cursors (the headless drivers of tests); the image and hotspot are there all the same.
+struct TCursorImage {
+  TCursorImage() = default;
+  TCursorImage(const TCursorImage&) = delete;
+  TCursorImage& operator=(const TCursorImage&) = delete;
+  ~TCursorImage();
+  SDL_Surface* Image = nullptr;
+  int HotX = 0;
+  int HotY = 0;
+  SDL_Cursor* Cursor = nullptr;
+};
+using HCURSOR = TCursorImage*;  // owned by whoever holds it; Screen.Cursors takes it over
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+
+// Loads a cursor resource (.cur) of Module; nullptr when it is missing or broken.
+HCURSOR LoadCursorA(HINSTANCE Module, const char* Name);
+
+// Screen.Cursors: the cursors by index; an entry owns its cursor.
+class TCursorTable {
+public:
+  void Set(TCursor Index, HCURSOR Cursor);  // frees the cursor the index had
+  HCURSOR Get(TCursor Index) const;         // nullptr when the index has none
+  bool Has(TCursor Index) const { return FCursors.count(Index) != 0; }
+  void Clear() { FCursors.clear(); }
+
+private:
+  std::map<TCursor, std::unique_ptr<TCursorImage>> FCursors;
+};
+
+class TScreen {
+public:
+  TCursorTable Cursors;
+};
+extern TScreen Screen;
+
+enum TBorderStyle { bsSingle };
+enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+
+// What the form designer stores for a form: fixed for the window's whole life.
+struct TFormDescription {
+  const char* Name;
+  const char* Caption;  // UTF-8
+  int Left;             // outer top-left corner of the window on the screen
+  int Top;
+  int ClientWidth;
+  int ClientHeight;
+  TBorderStyle BorderStyle;
+  std::uint8_t BorderIcons;  // TBorderIcon bits
+  TColor Color;              // shown where no picture covers the window yet
+  TFont Font;
+};
+
+// A window with a fixed client area. Created hidden; the application shows its main form.
+class TForm : public TObject {
+public:
+  explicit TForm(const TFormDescription& Description);
+  ~TForm() override;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TMouseEvent OnMouseDown;
+
+  TCanvas* Canvas() { return FCanvas.get(); }  // the window itself; Draw shows a picture at once
+  TFont& Font() { return FCanvas->Font; }
+  TRect ClientRect() const { return TRect{0, 0, FClientWidth, FClientHeight}; }
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor Value);
+  const std::string& Name() const { return FName; }
+
+  void Show();
+  void Close();
+  bool Closed() const { return FClosed; }
+
+  // Called by the application.
+  void DoCreate();
+  void DoDestroy();
+  void HandleEvent(const SDL_Event& Event);
+
+private:
+  void ApplyWindowManagerHints();
+  std::string FName;
+  int FClientWidth;
+  int FClientHeight;
+  int FLeft;
+  int FTop;
+  std::uint8_t FBorderIcons;
+  TColor FColor;
+  SDL_Window* FWindow = nullptr;
+  std::unique_ptr<TCanvas> FCanvas;
+  TCursor FCursor = crDefault;
+  bool FClosed = false;
+};
+
+class TApplication : public TObject {
+public:
+  ~TApplication() override;
+
+  TIdleEvent OnIdle;
+
+  // Starts the platform: video, text, the cursor table, sound. Throws EPlatformError when there
+  // is no display.
+  void Initialize();
+  // Creates a form, owned by the application; the first one created is the main form.
+  template <class TForm_>
+  void CreateForm(TForm_*& Reference) {
+    auto form = std::make_unique<TForm_>();
+    Reference = form.get();
+    AddForm(std::move(form));
+  }
+  // The message loop: dispatches window events and, whenever none waits, calls OnIdle; again at
+  // once while it answers Done = false, else after the next event. Returns when the main form is
+  // closed, after destroying the forms.
+  void Run();
+  // Dispatches every waiting event and returns; for tests.
+  void ProcessMessages();
+  void Terminate() { FTerminated = true; }
+  TForm* MainForm() const { return FMainForm; }
+  // Destroys the forms (their OnDestroy first), then closes the platform down. Safe to repeat.
+  void Finalize();
+  void DestroyForms();
+
+private:
+  void AddForm(std::unique_ptr<TForm> Form);
+  void Dispatch(const SDL_Event& Event);
+  std::vector<std::unique_ptr<TForm>> FForms;
+  TForm* FMainForm = nullptr;
+  bool FInitialized = false;
+  bool FTerminated = false;
+};
+extern TApplication Application;

@@ -1,0 +1,119 @@
+// Colours, fonts, brushes, canvases and off-screen bitmaps, drawn in software.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/System.h"
+
+struct SDL_Surface;
+class TBitmap;
+class TTextRenderer;
+
+// A failure of the platform that the game cannot play on without (no display, no font).
+class EPlatformError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+using TColor = std::uint32_t;  // 0x00BBGGRR
+constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
+}
+constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+
+constexpr TColor clBlack = RGB(0, 0, 0);
+constexpr TColor clWhite = RGB(255, 255, 255);
+constexpr TColor clRed = RGB(255, 0, 0);
+constexpr TColor clBtnFace = RGB(240, 240, 240);
+constexpr TColor clWindowText = clBlack;
+
+enum TBrushStyle { bsSolid, bsClear };
+enum TFontCharset : std::uint8_t { DEFAULT_CHARSET = 1, SHIFTJIS_CHARSET = 128 };
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = bsSolid;  // bsClear: text is drawn without a background box
+};
+
+// A font as the game describes it; Realize finds and opens the face.
+class TFont {
+public:
+  std::string Name;          // preferred family
+  int Height = -16;          // negative: character height in pixels
+  TColor Color = clWindowText;
+  TFontCharset Charset = DEFAULT_CHARSET;
+  std::string MustCover;     // UTF-8 text the face must have every character of
+
+  // Copies the description and shares the opened face.
+  void Assign(const TFont& Source);
+  // Opens the face now; throws EPlatformError naming the font package when none qualifies.
+  void Realize();
+  // The opened face, realizing it on first use.
+  TTextRenderer& Renderer();
+
+private:
+  std::shared_ptr<TTextRenderer> FRenderer;
+};
+
+// Draws on a pixel surface. HDC is the canvas itself.
+class TCanvas {
+public:
+  TBrush Brush;
+  TFont Font;
+
+  virtual ~TCanvas() = default;
+  TCanvas* Handle() { return this; }
+
+  void FillRect(const TRect& Rect);  // with Brush.Color, clipped to the surface
+  // Draws one line of text with its top-left at (X, Y) in Font.Color; with Brush.Style bsSolid
+  // on a box of Brush.Color.
+  void TextOut(int X, int Y, std::string_view Text);
+  // Copies the whole of Graphic with its top-left at (X, Y).
+  void Draw(int X, int Y, const TBitmap& Graphic);
+  int TextWidth(std::string_view Text);
+  TColor Pixels(int X, int Y);  // reading back, for tests and tools; clBlack outside the surface
+
+  // Draws a run of text clipped to Clip, as TextOut and the word-wrapping DrawTextA do.
+  void DrawRun(int X, int Y, std::string_view Text, const TRect& Clip);
+
+protected:
+  virtual SDL_Surface* Target() = 0;
+  virtual void Changed() {}  // after drawing that must reach the screen
+};
+
+// An off-screen 32-bit surface with its own canvas.
+class TBitmap : public TObject {
+public:
+  TBitmap();
+  ~TBitmap() override;
+
+  void SetWidth(int Value);
+  void SetHeight(int Value);
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  TCanvas* Canvas() { return FCanvas.get(); }
+  SDL_Surface* Surface() const { return FSurface; }
+
+private:
+  void Resize();
+  int FWidth = 0;
+  int FHeight = 0;
+  SDL_Surface* FSurface = nullptr;
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+using HDC = TCanvas*;
+using UINT = std::uint32_t;
+constexpr UINT DT_WORDBREAK = 0x0010;
+
+// Draws text into *lpRect of the canvas hdc: left and top aligned, a new line at every CR LF,
+// with DT_WORDBREAK a break at the last space before a word that would pass the right edge;
+// lines one font line height apart, all clipped to the rectangle. cchText -1: up to the NUL.
+// Returns the height of the text drawn.
+int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uFormat);

@@ -1,0 +1,26 @@
+#include "platform/X11Hints.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // The Motif hints, the one way an X client tells the window manager which buttons to offer.
+  enum : unsigned long {
+    HintsFunctions = 1, HintsDecorations = 2,
+    FuncMove = 4, FuncMinimize = 8, FuncClose = 32,
+    DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32,
+  };
+  const unsigned long hints[5] = {
+      HintsFunctions | HintsDecorations,
+      FuncMove | FuncClose | (Minimize ? FuncMinimize : 0UL),
+      DecorBorder | DecorTitle | DecorMenu | (Minimize ? DecorMinimize : 0UL),
+      0, 0};
+  Display* display = info.info.x11.display;
+  const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+  XFlush(display);
+}
