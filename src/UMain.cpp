@@ -19,6 +19,10 @@ const char* const WobbonArt =
 
 namespace {
 const char* const ScoreFormat = "Score: %d Miss: %d";
+// At most ten frames a second. Dividing counter readings rounds, which can make exactly 0.1 s
+// come out a hair short; the slack is a thousand times finer than any counter's tick, so every
+// real gap below 0.1 s still ticks.
+constexpr long double FrameInterval = 0.1L - 1e-12L;
 
 TFont FormFont() {
   TFont font;
@@ -97,7 +101,7 @@ void TfrmPlokPlok::ApplicationIdle(TObject*, bool& Done) {
   QueryPerformanceCounter(&count);
   QueryPerformanceFrequency(&frequency);
   FNow = static_cast<long double>(count) / static_cast<long double>(frequency);
-  if (FNow - FLastDraw < 0.1L) {
+  if (FNow - FLastDraw < FrameInterval) {
     FWobbons->Update();
     Sleep(1);
   } else {

@@ -179,7 +179,7 @@ void TApplication::ProcessMessages() {
 void TApplication::Run() {
   if (FMainForm == nullptr) return;
   FMainForm->Show();
-  while (!FTerminated) {
+  while (!FTerminated && !FMainForm->Closed()) {
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
       Dispatch(event);
@@ -187,7 +187,7 @@ void TApplication::Run() {
     }
     bool done = true;
     if (OnIdle) OnIdle(this, done);
-    if (done && !FTerminated && SDL_WaitEvent(&event)) Dispatch(event);
+    if (done && !FTerminated && !FMainForm->Closed() && SDL_WaitEvent(&event)) Dispatch(event);
   }
   Finalize();
 }

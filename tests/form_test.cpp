@@ -1,0 +1,129 @@
+// Start-up, the message loop's idle passes, and when a pass ticks or draws.
+#include <SDL.h>
+
+#include "GameFixture.h"
+
+namespace {
+class GameWindow : public GameFixture {};
+
+TEST_F(GameWindow, CreateLeavesTheGameReadyToRun) {
+  ASSERT_EQ(Application.MainForm(), Form);
+  EXPECT_EQ(Form->FWobbons->Count(), 1);
+  EXPECT_EQ(Form->FWobbons->Items(0).Kind, wkNormal);
+  EXPECT_EQ(Form->FScore, 0);
+  EXPECT_EQ(Form->FMiss, 0);
+  EXPECT_EQ(Form->FLastDraw, 0);
+  ASSERT_TRUE(Form->FBuffer);
+  EXPECT_EQ(Form->FBuffer->Width(), 800);
+  EXPECT_EQ(Form->FBuffer->Height(), 600);
+  EXPECT_EQ(Form->FBuffer->Canvas()->Font.Name, Form->Font().Name);
+  EXPECT_EQ(Form->FBuffer->Canvas()->Font.Height, -16);
+  EXPECT_EQ(&Form->FBuffer->Canvas()->Font.Renderer(), &Form->Font().Renderer());
+  EXPECT_EQ(Form->ClientRect().Right, 800);
+  EXPECT_EQ(Form->ClientRect().Bottom, 600);
+  EXPECT_EQ(Form->Cursor(), crTarget);
+  const HCURSOR reticle = Screen.Cursors.Get(crTarget);
+  ASSERT_NE(reticle, nullptr);
+  EXPECT_EQ(reticle->Image->w, 32);
+  EXPECT_EQ(reticle->HotX, 15);
+  EXPECT_EQ(reticle->HotY, 15);
+  EXPECT_TRUE(Application.OnIdle);
+}
+
+TEST_F(GameWindow, LoopCallsIdleAgainWhileItIsNotDone) {
+  int calls = 0;
+  Application.OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    if (++calls == 50) Form->Close();
+  };
+  Application.Run();  // returns once the main form is closed
+  EXPECT_EQ(calls, 50);
+}
+
+TEST_F(GameWindow, LoopDispatchesPressesBetweenIdlePasses) {
+  Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 0);
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.windowID = 1;
+  press.button.button = SDL_BUTTON_RIGHT;
+  press.button.x = 110;
+  press.button.y = 110;
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr);
+  SDL_PushEvent(&press);
+  press.button.x = 700;
+  press.button.y = 10;
+  SDL_PushEvent(&press);
+  int calls = 0;
+  Application.OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    ++calls;
+    EXPECT_EQ(Form->FScore, 1) << "both presses came before the idle pass";
+    EXPECT_EQ(Form->FMiss, 1);
+    Form->Close();
+  };
+  Application.Run();
+  EXPECT_EQ(calls, 1);
+}
+
+// One idle pass at a given time after a frame: does it tick, does it draw?
+TEST_F(GameWindow, IdlePassTicksOrDraws) {
+  struct Step {
+    const char* name;
+    std::int64_t frequency, frame, after;  // counter rate, count at the last frame, counts since
+    bool draws;
+  };
+  const std::int64_t ns = 1'000'000'000, win = 10'000'000;
+  const Step steps[] = {
+      {"0.05 s later", ns, 5'000 * ns, ns / 20, false},
+      {"1 ns short of 0.1 s", ns, 5'000 * ns, ns / 10 - 1, false},
+      {"exactly 0.1 s", ns, 5'000 * ns, ns / 10, true},
+      {"exactly 0.1 s, later in the run", ns, 987'654 * ns + 321, ns / 10, true},
+      {"0.25 s later", ns, 5'000 * ns, ns / 4, true},
+      {"10 MHz counter, one count short of 0.1 s", win, 3'000 * win, win / 10 - 1, false},
+      {"10 MHz counter, exactly 0.1 s", win, 3'000 * win + 7, win / 10, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    Clock.Frequency = s.frequency;
+    Clock.Count = s.frame;
+    Form->FLastDraw = 0;
+    bool done = true;
+    Form->ApplicationIdle(Form, done);  // the first pass always draws
+    ASSERT_EQ(Form->FLastDraw, static_cast<long double>(s.frame) / s.frequency);
+    EXPECT_FALSE(done);
+
+    Clock.Count = s.frame + s.after;
+    TWobbon& w = Form->FWobbons->Items(0);
+    Place(w, wkNormal, 50, 50, 10);
+    const long double lastDraw = Form->FLastDraw;
+    const int sleeps = Clock.Sleeps;
+    done = true;
+    Form->ApplicationIdle(Form, done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(Form->FNow, static_cast<long double>(Clock.Count) / s.frequency);
+    if (s.draws) {
+      EXPECT_EQ(Form->FLastDraw, Form->FNow);
+      EXPECT_EQ(w.Fade, 10) << "a pass that draws does not tick";
+      EXPECT_EQ(Clock.Sleeps, sleeps);
+    } else {
+      EXPECT_EQ(Form->FLastDraw, lastDraw);
+      EXPECT_EQ(w.Fade, 11);
+      EXPECT_EQ(Clock.Sleeps, sleeps + 1);
+    }
+  }
+}
+
+TEST(Pace, SleepEndsOnTheNext64HzTickAtLeastTheAskedTimeLater) {
+  using std::chrono::nanoseconds;
+  const nanoseconds period{15'625'000};
+  for (const std::int64_t now : {0LL, 1LL, 15'624'999LL, 15'625'000LL, 1'000'000'000'123LL, 14'625'001LL}) {
+    for (const std::uint32_t ms : {0u, 1u, 20u}) {
+      const nanoseconds deadline = SleepDeadline(nanoseconds(now), ms);
+      EXPECT_EQ(deadline.count() % period.count(), 0) << now << " + " << ms;
+      EXPECT_GE(deadline, nanoseconds(now) + std::chrono::milliseconds(ms));
+      EXPECT_LT(deadline, nanoseconds(now) + std::chrono::milliseconds(ms) + period);
+    }
+  }
+}
+}  // namespace
