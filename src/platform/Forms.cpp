@@ -37,6 +37,18 @@ private:
   SDL_Window*& FWindow;
 };
 
+// A real display: X11, or Wayland where a compositor says where it is. Left to itself, SDL
+// would fall back to its invisible offscreen driver and the game would run unseen. A driver
+// named in SDL_VIDEODRIVER (the headless tests) is used as asked.
+bool StartVideo() {
+  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return SDL_Init(SDL_INIT_VIDEO) == 0;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  if (SDL_getenv("WAYLAND_DISPLAY") == nullptr) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
 TMouseButton ButtonOf(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_RIGHT: return mbRight;
@@ -144,7 +156,7 @@ void TApplication::Initialize() {
   // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
   // behind it, costing several times the CPU and memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+  if (!StartVideo())
     throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
                          "); start the game in a graphical session");
   FInitialized = true;

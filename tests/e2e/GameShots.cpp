@@ -1,0 +1,66 @@
+#include "GameShots.h"
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+std::optional<Point> TargetToShoot(const Screenshot& shot, int least, int most) {
+  std::map<int, int> count;            // grey level -> pixels
+  std::map<int, Point> leftmost;       // grey level -> its leftmost pixel
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint32_t p = shot.At(x, y);
+      if (InScoreLine(x, y) || !Grey(p, least) || static_cast<int>(p & 0xFF) > most) continue;
+      const int level = p & 0xFF;
+      if (++count[level] == 1 || x < leftmost[level].first) leftmost[level] = {x, y};
+    }
+  }
+  int best = -1, pixels = 0;
+  for (const auto& [level, n] : count)
+    if (n > pixels) best = level, pixels = n;
+  if (pixels < 100) return std::nullopt;
+  const auto [x, y] = leftmost[best];
+  return Point{x + 6, y};
+}
+
+std::optional<Point> EmptyPoint(const Screenshot& shot) {
+  std::vector<Point> lit;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (shot.At(x, y) != 0) lit.push_back({x, y});
+  for (int y = 20; y < 600; y += 37) {
+    for (int x = 5; x < 800; x += 41) {
+      bool clear = true;
+      for (const auto& [lx, ly] : lit) {
+        if (std::abs(lx - x) <= 110 && std::abs(ly - y) <= 135) {
+          clear = false;
+          break;
+        }
+      }
+      if (clear) return Point{x, y};
+    }
+  }
+  return std::nullopt;
+}
+
+int BrightestGrey(const Screenshot& shot) {
+  int brightest = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (!InScoreLine(x, y) && Grey(shot.At(x, y))) brightest = std::max(brightest, static_cast<int>(shot.At(x, y) & 0xFF));
+  return brightest;
+}
+
+std::optional<std::array<int, 4>> RedBox(const Screenshot& shot) {
+  std::array<int, 4> box{INT_MAX, INT_MAX, -1, -1};
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.At(x, y) != 0xFF0000) continue;
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+    }
+  }
+  if (box[2] < 0) return std::nullopt;
+  return box;
+}

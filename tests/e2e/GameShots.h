@@ -1,0 +1,28 @@
+// What a player sees in a screenshot: where the targets are, where nothing is.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "XSession.h"
+
+using Point = std::pair<int, int>;
+
+// True for the grey of a normal target at level at least `least`.
+inline bool Grey(std::uint32_t rgb, int least = 1) {
+  const int r = static_cast<int>(rgb >> 16), g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return r == g && g == b && r >= least;
+}
+inline bool InScoreLine(int x, int y) { return y < 16 && x < 260; }
+
+// A point inside the hit box of a visible normal target whose grey lies in [least, most]:
+// just right of the leftmost pixel of the most visible such target's colour, which is the
+// left end of its second or third line, a few pixels from the box's left edge.
+std::optional<Point> TargetToShoot(const Screenshot& shot, int least = 24, int most = 200);
+// A point that no target's box can hold: far from every lit pixel.
+std::optional<Point> EmptyPoint(const Screenshot& shot);
+// The brightest grey on the field outside the score line.
+int BrightestGrey(const Screenshot& shot);
+// Bounding box (left, top, right, bottom) of the pure red pixels; nullopt when there are none.
+std::optional<std::array<int, 4>> RedBox(const Screenshot& shot);

@@ -1,0 +1,20 @@
+// Reads "Score: %d Miss: %d" off a screenshot by drawing candidate lines with the game's own
+// text drawing and keeping, character by character, the one that matches the white pixels best.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Screenshot.h"
+
+struct ScoreLine {
+  long score = 0, miss = 0;
+  bool operator==(const ScoreLine&) const = default;
+};
+
+// Starts the platform headless for drawing the reference lines; once, before reading.
+void StartTextDrawing();
+
+std::optional<ScoreLine> ReadScoreLine(const Screenshot& shot);
+// How many pixels of the line's area disagree with the text drawn by the game's font.
+int Mismatches(const Screenshot& shot, const std::string& text);

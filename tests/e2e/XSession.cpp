@@ -1,0 +1,279 @@
+#include "XSession.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+using namespace std::chrono_literals;
+
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+std::vector<std::string> Environment(const std::map<std::string, std::string>& changes) {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv = *e;
+    const auto eq = kv.find('=');
+    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  env.erase("SDL_VIDEODRIVER");  // the test program's own headless settings
+  env.erase("SDL_AUDIODRIVER");
+  for (const auto& [k, v] : changes) {
+    if (v.empty())
+      env.erase(k);
+    else
+      env[k] = v;
+  }
+  std::vector<std::string> out;
+  for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errFile) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+ExitStatus Wait(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ExitStatus s;
+      s.exited = true;
+      if (WIFEXITED(status)) s.code = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) s.signal = WTERMSIG(status);
+      return s;
+    }
+    if (std::chrono::steady_clock::now() >= end) return {};
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string TempFile(const char* stem) {
+  static int serial = 0;
+  return "/tmp/plokplok-e2e-" + std::to_string(getpid()) + "-" + stem + std::to_string(++serial);
+}
+
+Window FindByTitle(Display* dpy, Window w, const std::string& title) {
+  if (WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING") == title) return w;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = FindByTitle(dpy, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
+std::string WindowProperty(Display* dpy, Window w, const char* name, const char* type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1024, False, XInternAtom(dpy, type, False),
+                         &actual, &format, &items, &after, &data) == Success && data) {
+    value.assign(reinterpret_cast<char*>(data), items);
+    XFree(data);
+  }
+  return value;
+}
+
+std::vector<long> WindowLongs(Display* dpy, Window w, const char* name) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1 << 16, False, AnyPropertyType, &actual,
+                         &format, &items, &after, &data) == Success && data && format == 32) {
+    const long* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + items);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+XServer::XServer() {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  const std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp", "-noreset"};
+  FPid = Spawn(argv, Environment({}), "/dev/null");
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (FPid < 0 || number.empty()) throw std::runtime_error("cannot start Xvfb");
+  FName = ":" + number;
+  FDisplay = XOpenDisplay(FName.c_str());
+  if (!FDisplay) throw std::runtime_error("cannot connect to Xvfb " + FName);
+  XSetErrorHandler(IgnoreXErrors);
+}
+
+XServer::~XServer() {
+  if (FDisplay) XCloseDisplay(FDisplay);
+  if (FPid > 0) {
+    kill(FPid, SIGTERM);
+    Wait(FPid, 3000ms);
+  }
+}
+
+XServer& SharedServer() {
+  static XServer server;
+  return server;
+}
+
+void Screenshot::SavePng(const std::string& path) const {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(static_cast<char*>(s->pixels) + y * s->pitch, &rgb[static_cast<std::size_t>(y * width)], width * 4u);
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+}
+
+Game::Game(std::map<std::string, std::string> extraEnv, const std::string& wrapper) : FErrFile(TempFile("stderr")) {
+  extraEnv["DISPLAY"] = SharedServer().Name();
+  std::vector<std::string> argv;
+  if (!wrapper.empty()) {
+    for (std::size_t at = 0, next; at < wrapper.size(); at = next + 1) {
+      next = wrapper.find(' ', at);
+      if (next == std::string::npos) next = wrapper.size();
+      argv.push_back(wrapper.substr(at, next - at));
+    }
+  }
+  argv.push_back(GAME_BINARY);
+  FPid = Spawn(argv, Environment(extraEnv), FErrFile);
+}
+
+Game::~Game() {
+  if (FPid > 0 && !FStatus) {
+    kill(FPid, SIGKILL);
+    Wait(FPid, 3000ms);
+  }
+  std::remove(FErrFile.c_str());
+}
+
+bool Game::WaitForWindow(std::chrono::milliseconds limit) {
+  Display* dpy = SharedServer().Connection();
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!FWindow) FWindow = FindByTitle(dpy, DefaultRootWindow(dpy), GameTitle);
+    if (FWindow) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable) {
+        const Screenshot s = Shoot();
+        if (!s.rgb.empty() && s.At(799, 599) == 0) return true;  // the black field of the first frame
+      }
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+std::pair<int, int> Game::ClientOrigin() const {
+  Display* dpy = SharedServer().Connection();
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, FWindow, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+Screenshot Game::Shoot() const {
+  Display* dpy = SharedServer().Connection();
+  Screenshot shot;
+  XImage* image = XGetImage(dpy, FWindow, 0, 0, 800, 600, AllPlanes, ZPixmap);
+  if (!image) return shot;
+  shot.width = 800;
+  shot.height = 600;
+  shot.rgb.resize(800 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) shot.rgb[static_cast<std::size_t>(y * 800 + x)] = XGetPixel(image, x, y) & 0xFFFFFF;
+  XDestroyImage(image);
+  return shot;
+}
+
+void Game::MovePointer(int x, int y) const {
+  Display* dpy = SharedServer().Connection();
+  const auto [ox, oy] = ClientOrigin();
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), ox + x, oy + y, CurrentTime);
+  XSync(dpy, False);
+}
+
+void Game::Press(int x, int y, unsigned button) const {
+  Display* dpy = SharedServer().Connection();
+  MovePointer(x, y);
+  XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+  XSync(dpy, False);
+}
+
+void Game::RequestClose() const {
+  Display* dpy = SharedServer().Connection();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = FWindow;
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, FWindow, False, NoEventMask, &e);
+  XSync(dpy, False);
+}
+
+ExitStatus Game::WaitExit(std::chrono::milliseconds limit) {
+  if (FStatus) return *FStatus;
+  const ExitStatus s = Wait(FPid, limit);
+  if (s.exited) FStatus = s;
+  return s;
+}
+
+std::string Game::StdErr() const { return Slurp(FErrFile); }
+
+RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::milliseconds limit) {
+  const std::string err = TempFile("run");
+  const pid_t pid = Spawn({GAME_BINARY}, Environment(env), err);
+  RunResult r{Wait(pid, limit), ""};
+  if (!r.status.exited) {
+    kill(pid, SIGKILL);
+    Wait(pid, 3000ms);
+  }
+  r.stderrText = Slurp(err);
+  std::remove(err.c_str());
+  return r;
+}

@@ -1,0 +1,83 @@
+// The real game under a real X server (Xvfb), acted on only as a player and a window manager
+// would: through X requests, XTest input and screenshots.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Screenshot.h"
+
+// A private Xvfb server for the whole test program.
+class XServer {
+public:
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  const std::string& Name() const { return FName; }  // ":N"
+  Display* Connection() const { return FDisplay; }
+
+private:
+  pid_t FPid = -1;
+  std::string FName;
+  Display* FDisplay = nullptr;
+};
+
+// The server shared by every test; started on first use.
+XServer& SharedServer();
+
+
+// Where the game's own window ended and how.
+struct ExitStatus {
+  bool exited = false;   // false: still running when the wait ended
+  int code = -1;         // exit code when it exited normally
+  int signal = 0;        // the signal that ended it, if any
+};
+
+class Game {
+public:
+  // Starts the game on the shared server with extra environment (NAME=value) on top of ours.
+  explicit Game(std::map<std::string, std::string> extraEnv = {}, const std::string& wrapper = "");
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  pid_t Pid() const { return FPid; }
+  Window Handle() const { return FWindow; }
+  // Waits for the window with the game's exact title and its first frame; false on time-out.
+  bool WaitForWindow(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  // Where the client area's top-left corner is on the screen.
+  std::pair<int, int> ClientOrigin() const;
+
+  Screenshot Shoot() const;
+  void Press(int x, int y, unsigned button = 1) const;  // press and release at client (x, y)
+  void MovePointer(int x, int y) const;
+  void RequestClose() const;  // WM_DELETE_WINDOW, as a window manager's close does
+  ExitStatus WaitExit(std::chrono::milliseconds limit);
+  std::string StdErr() const;
+
+private:
+  pid_t FPid = -1;
+  Window FWindow = 0;
+  std::string FErrFile;
+  std::optional<ExitStatus> FStatus;
+};
+
+// Runs the game binary once with the given environment changes and returns its status and what
+// it printed on stderr. An empty value removes the variable.
+struct RunResult {
+  ExitStatus status;
+  std::string stderrText;
+};
+RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::milliseconds limit);
+
+std::string WindowProperty(Display* dpy, Window w, const char* name, const char* type);
+std::vector<long> WindowLongs(Display* dpy, Window w, const char* name);
+constexpr const char* GameTitle = "\u3046\u3049\u3063\u307C\u3093\uFF08[\uFF0B]\u03C9\u30FB\uFF40\uFF09\u3076\u3049\u3063\u307A";

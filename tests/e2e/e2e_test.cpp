@@ -1,0 +1,183 @@
+// The real program in a real X server, driven with real input.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "GameShots.h"
+#include "ScoreLine.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+class TextDrawing : public ::testing::Environment {
+public:
+  void SetUp() override {
+    StartTextDrawing();
+    SharedServer();
+  }
+};
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+
+class Played : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(game.WaitForWindow()) << game.StdErr(); }
+  void TearDown() override {
+    game.RequestClose();
+    const ExitStatus s = game.WaitExit(3s);
+    EXPECT_TRUE(s.exited);
+    EXPECT_EQ(s.code, 0) << game.StdErr();
+  }
+  ScoreLine Line() {
+    const auto line = ReadScoreLine(game.Shoot());
+    EXPECT_TRUE(line.has_value()) << "no score line on screen";
+    return line.value_or(ScoreLine{-1, -1});
+  }
+  // Waits until a target is well visible and returns a point on it.
+  Point VisibleTarget() {
+    for (int i = 0; i < 60; ++i) {
+      if (const auto p = TargetToShoot(game.Shoot())) return *p;
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no visible target";
+    return {0, 0};
+  }
+  Game game;
+};
+
+TEST_F(Played, WindowIsFixed800By600AtItsPlaceWithTitleAndIcon) {
+  Display* dpy = SharedServer().Connection();
+  const Window w = game.Handle();
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+  EXPECT_EQ(a.width, 800);
+  EXPECT_EQ(a.height, 600);
+  EXPECT_EQ(game.ClientOrigin(), std::make_pair(192, 114));  // no window manager: no frame
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(dpy, w, &hints, &supplied));
+  ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, 800);
+  EXPECT_EQ(hints.max_width, 800);
+  EXPECT_EQ(hints.min_height, 600);
+  EXPECT_EQ(hints.max_height, 600);
+  const auto motif = WindowLongs(dpy, w, "_MOTIF_WM_HINTS");
+  ASSERT_GE(motif.size(), 3u);
+  constexpr long Resize = 2, Minimize = 8, Maximize = 16, Close = 32;
+  EXPECT_TRUE(motif[1] & Minimize);
+  EXPECT_TRUE(motif[1] & Close);
+  EXPECT_FALSE(motif[1] & (Maximize | Resize));
+  const auto icon = WindowLongs(dpy, w, "_NET_WM_ICON");
+  ASSERT_GE(icon.size(), 2u + 32 * 32);
+  EXPECT_EQ(icon[0], 32);
+  EXPECT_EQ(icon[1], 32);
+}
+
+TEST_F(Played, PointerOverTheFieldIsTheGreenReticle) {
+  game.MovePointer(400, 300);
+  std::this_thread::sleep_for(200ms);
+  XFixesCursorImage* cursor = XFixesGetCursorImage(SharedServer().Connection());
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->width, 32);
+  EXPECT_EQ(cursor->height, 32);
+  EXPECT_EQ(cursor->xhot, 15);
+  EXPECT_EQ(cursor->yhot, 15);
+  const auto in = [](int v, int a, int b) { return a <= v && v <= b; };
+  int wrong = 0;
+  for (int row = 0; row < 32; ++row) {
+    for (int col = 0; col < 32; ++col) {
+      const bool frame = ((in(row, 1, 2) || in(row, 29, 30)) && in(col, 1, 30)) ||
+                         (in(row, 3, 28) && (in(col, 1, 2) || in(col, 29, 30)));
+      const bool cross = (in(row, 4, 27) && in(col, 15, 16)) || (in(row, 15, 16) && in(col, 4, 27));
+      const unsigned long argb = cursor->pixels[row * 32 + col] & 0xFFFFFFFF;
+      if (frame || cross ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(cursor->pixels[15 * 32 + 15] & 0xFFFFFFFF, 0xFF00FF00u);  // the hotspot is on the cross
+  EXPECT_EQ((cursor->pixels[0] >> 24) & 0xFF, 0u);
+  XFree(cursor);
+}
+
+TEST(Lifecycle, CloseRequestEndsTheGameWithinASecond) {
+  Game game;
+  ASSERT_TRUE(game.WaitForWindow());
+  game.RequestClose();
+  const ExitStatus s = game.WaitExit(1s);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.signal, 0);
+}
+
+TEST(Lifecycle, NoDisplayIsOneClearLineAndAFailure) {
+  const RunResult r = RunGameTo({{"DISPLAY", ":4999"}, {"WAYLAND_DISPLAY", ""}}, 10s);
+  ASSERT_TRUE(r.status.exited);
+  EXPECT_EQ(r.status.signal, 0);
+  EXPECT_NE(r.status.code, 0);
+  EXPECT_NE(r.stderrText.find("display"), std::string::npos) << r.stderrText;
+  EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}
+
+TEST_F(Played, FirstFrameIsTheBlackFieldWithNoScore) {
+  const Screenshot shot = game.Shoot();
+  EXPECT_EQ(shot.At(799, 599), 0u);
+  EXPECT_EQ(shot.At(400, 590), 0u);
+  EXPECT_EQ(Line(), (ScoreLine{0, 0}));
+  EXPECT_GT(Mismatches(shot, "Score: 0 Miss: 1"), 0);
+}
+
+TEST_F(Played, PressOnNothingIsAMiss) {
+  VisibleTarget();
+  const auto empty = EmptyPoint(game.Shoot());
+  ASSERT_TRUE(empty);
+  game.Press(empty->first, empty->second);
+  std::this_thread::sleep_for(250ms);
+  EXPECT_EQ(Line(), (ScoreLine{0, 1}));
+}
+
+TEST_F(Played, PressOnATargetScoresWithAnyButtonAndMovesIt) {
+  long expected = 0;
+  for (const unsigned button : {1u, 3u, 2u}) {
+    SCOPED_TRACE(testing::Message() << "button " << button);
+    const Point at = VisibleTarget();
+    const int before = game.Shoot().At(at.first - 6, at.second) & 0xFF;
+    game.Press(at.first, at.second, button);
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(Line(), (ScoreLine{++expected, 0}));
+    // The target left: its pixel is now far darker (a new target starts black).
+    const Screenshot after = game.Shoot();
+    EXPECT_LT(static_cast<int>(after.At(at.first - 6, at.second) & 0xFF), std::max(before - 10, 20));
+  }
+}
+
+TEST_F(Played, TargetsBrighten) {
+  const int first = BrightestGrey(game.Shoot());
+  std::this_thread::sleep_for(1s);
+  const int later = BrightestGrey(game.Shoot());
+  EXPECT_GT(later, first + 30);
+}
+
+TEST_F(Played, TenthPointBringsTheRedBonusAlongTheTop) {
+  std::optional<std::array<int, 4>> red;
+  for (int shot = 0; shot < 60 && !red; ++shot) {
+    const Point at = VisibleTarget();
+    game.Press(at.first, at.second);
+    std::this_thread::sleep_for(120ms);
+    red = RedBox(game.Shoot());
+  }
+  ASSERT_TRUE(red) << "no red figure after 60 shots";
+  const ScoreLine line = Line();
+  EXPECT_GE(line.score, 10);
+  EXPECT_LT(line.score, 1000);
+  EXPECT_LT((*red)[0], 120);
+  EXPECT_LT((*red)[1], 20);
+  std::this_thread::sleep_for(1s);
+  const auto moved = RedBox(game.Shoot());
+  ASSERT_TRUE(moved);
+  EXPECT_GT((*moved)[0], (*red)[0] + 60);  // about 128 px a second
+  EXPECT_EQ((*moved)[1], (*red)[1]);
+}
+}  // namespace
