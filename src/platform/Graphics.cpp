@@ -13,9 +13,6 @@
 #include "platform/TextLayout.h"
 
 namespace {
-// Crisp, unsmoothed glyphs: small Japanese text art stays sharp on black, the way bitmap
-// gothic faces showed it, instead of turning into grey fuzz.
-constexpr bool Antialiased = false;
 constexpr std::size_t MaxCachedRuns = 128;  // the art's lines, score lines and some slack
 
 SDL_Rect ToSdl(const TRect& r) { return SDL_Rect{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top}; }
@@ -25,8 +22,11 @@ Uint32 Mapped(const SDL_Surface* surface, TColor c) {
 }
 }  // namespace
 
-// An opened face with the white images of the runs of text drawn with it. Colouring is done at
-// blit time, so a target fading through 256 greys costs one rendering of each line, not 256.
+// An opened face with the images of the runs of text drawn with it.
+// Glyphs are crisp, unsmoothed: small Japanese text art stays sharp on black, the way bitmap
+// gothic faces showed it, and every pixel of a target is exactly its grey. A run is rendered
+// once as an 8-bit image whose entry 0 is transparent and entry 1 the ink; drawing it in a
+// colour only changes entry 1, so a target fading through 256 greys is rendered once.
 class TTextRenderer {
 public:
   explicit TTextRenderer(TTF_Font* font) : FFont(font) {}
@@ -39,29 +39,34 @@ public:
 
   int LineHeight() const { return TTF_FontHeight(FFont); }
 
+  // Widths are cached too: word-wrapping measures the same few runs on every frame.
   int Measure(std::string_view text) {
     if (text.empty()) return 0;
+    std::string key(text);
+    if (auto found = FWidths.find(key); found != FWidths.end()) return found->second;
+    if (FWidths.size() >= MaxCachedRuns) FWidths.clear();
     int w = 0, h = 0;
-    const std::string s(text);
-    return TTF_SizeUTF8(FFont, s.c_str(), &w, &h) == 0 ? w : 0;
+    if (TTF_SizeUTF8(FFont, key.c_str(), &w, &h) != 0) w = 0;
+    FWidths.emplace(std::move(key), w);
+    return w;
   }
 
-  // White text on transparent, owned by the cache; nullptr for text that draws nothing.
-  SDL_Surface* Run(std::string_view text) {
+  // The run in the given colour, owned by the cache; nullptr for text that draws nothing.
+  SDL_Surface* Run(std::string_view text, TColor colour) {
     if (text.empty()) return nullptr;
     std::string key(text);
-    if (auto found = FRuns.find(key); found != FRuns.end()) return found->second;
-    if (FRuns.size() >= MaxCachedRuns) Forget();
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* rendered = Antialiased ? TTF_RenderUTF8_Blended(FFont, key.c_str(), white)
-                                        : TTF_RenderUTF8_Solid(FFont, key.c_str(), white);
-    SDL_Surface* run = nullptr;
-    if (rendered != nullptr) {
-      run = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(rendered);
+    auto found = FRuns.find(key);
+    if (found == FRuns.end()) {
+      if (FRuns.size() >= MaxCachedRuns) Forget();
+      const SDL_Color ink{255, 255, 255, 255};
+      SDL_Surface* rendered = TTF_RenderUTF8_Solid(FFont, key.c_str(), ink);
+      found = FRuns.emplace(std::move(key), rendered).first;
     }
-    if (run != nullptr) SDL_SetSurfaceBlendMode(run, SDL_BLENDMODE_BLEND);
-    FRuns.emplace(std::move(key), run);
+    SDL_Surface* run = found->second;
+    if (run != nullptr && run->format->palette != nullptr) {
+      const SDL_Color ink{GetRValue(colour), GetGValue(colour), GetBValue(colour), 255};
+      SDL_SetPaletteColors(run->format->palette, &ink, 1, 1);
+    }
     return run;
   }
 
@@ -72,6 +77,7 @@ private:
   }
   TTF_Font* FFont;
   std::unordered_map<std::string, SDL_Surface*> FRuns;
+  std::unordered_map<std::string, int> FWidths;
 };
 
 void TFont::Assign(const TFont& Source) {
@@ -112,7 +118,7 @@ void TCanvas::FillRect(const TRect& Rect) {
 
 void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
   SDL_Surface* target = Target();
-  SDL_Surface* run = Font.Renderer().Run(Text);
+  SDL_Surface* run = Font.Renderer().Run(Text, Font.Color);
   if (target == nullptr || run == nullptr) return;
   const SDL_Rect clip = ToSdl(Clip);
   SDL_SetClipRect(target, &clip);
@@ -121,7 +127,6 @@ void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
     SDL_Rect box = at;
     SDL_FillRect(target, &box, Mapped(target, Brush.Color));  // SDL clips the box to Clip
   }
-  SDL_SetSurfaceColorMod(run, GetRValue(Font.Color), GetGValue(Font.Color), GetBValue(Font.Color));
   SDL_BlitSurface(run, nullptr, target, &at);
   SDL_SetClipRect(target, nullptr);
 }

@@ -5,6 +5,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "GameShots.h"
@@ -179,5 +180,36 @@ TEST_F(Played, TenthPointBringsTheRedBonusAlongTheTop) {
   ASSERT_TRUE(moved);
   EXPECT_GT((*moved)[0], (*red)[0] + 60);  // about 128 px a second
   EXPECT_EQ((*moved)[1], (*red)[1]);
+}
+// A game in play, as the README shows it: five targets at different greys and the reticle.
+TEST_F(Played, ShowcaseScreenshot) {
+  for (int hit = 0; hit < 4; ++hit) {
+    const Point at = VisibleTarget();
+    game.Press(at.first, at.second);
+    std::this_thread::sleep_for(400ms);
+  }
+  std::this_thread::sleep_for(1500ms);
+  Screenshot shot = game.Shoot();
+  std::set<int> greys;
+  for (std::uint32_t p : shot.rgb)
+    if (Grey(p, 40) && p != 0xFFFFFF) greys.insert(static_cast<int>(p & 0xFF));
+  EXPECT_GE(greys.size(), 3u);
+  // The pointer is not in an X screenshot: lay the reticle over it where the pointer is.
+  const auto aim = TargetToShoot(shot, 40, 254).value_or(Point{400, 300});
+  game.MovePointer(aim.first + 20, aim.second + 10);
+  std::this_thread::sleep_for(150ms);
+  XFixesCursorImage* cursor = XFixesGetCursorImage(SharedServer().Connection());
+  ASSERT_NE(cursor, nullptr);
+  const auto [ox, oy] = game.ClientOrigin();
+  for (int y = 0; y < cursor->height; ++y) {
+    for (int x = 0; x < cursor->width; ++x) {
+      const unsigned long argb = cursor->pixels[y * cursor->width + x];
+      const int sx = cursor->x - cursor->xhot + x - ox, sy = cursor->y - cursor->yhot + y - oy;
+      if ((argb >> 24) != 0 && sx >= 0 && sy >= 0 && sx < 800 && sy < 600)
+        shot.rgb[static_cast<std::size_t>(sy * 800 + sx)] = argb & 0xFFFFFF;
+    }
+  }
+  XFree(cursor);
+  shot.SavePng(SCREENSHOT_PATH);
 }
 }  // namespace
