@@ -61,6 +61,7 @@ BENCHMARK(FillAndCopyOnly);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) perIteration[run.benchmark_name()] = run.GetAdjustedCPUTime();

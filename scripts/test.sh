@@ -7,7 +7,9 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== Frame benchmark"
-build/frame_bench --benchmark_min_time=0.2 --benchmark_color=false | tail -n 4
+build/frame_bench --benchmark_min_time=0.2 2>/dev/null
+
+echo "== Tests"
+ctest --test-dir build --output-on-failure -j"$jobs"

@@ -137,11 +137,19 @@ TEST_F(Played, PressOnNothingIsAMiss) {
   game.Press(empty->first, empty->second);
   std::this_thread::sleep_for(250ms);
   EXPECT_EQ(Line(), (ScoreLine{0, 1}));
+  // The wheel is no shot, on a target or off it.
+  const Point target = VisibleTarget();
+  for (const unsigned wheel : {4u, 5u, 6u, 7u}) {
+    game.Press(empty->first, empty->second, wheel);
+    game.Press(target.first, target.second, wheel);
+  }
+  std::this_thread::sleep_for(250ms);
+  EXPECT_EQ(Line(), (ScoreLine{0, 1}));
 }
 
 TEST_F(Played, PressOnATargetScoresWithAnyButtonAndMovesIt) {
   long expected = 0;
-  for (const unsigned button : {1u, 3u, 2u}) {
+  for (const unsigned button : {1u, 3u, 2u, 8u, 9u}) {
     SCOPED_TRACE(testing::Message() << "button " << button);
     const Point at = VisibleTarget();
     const int before = game.Shoot().At(at.first - 6, at.second) & 0xFF;
