@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its tests into build/, and runs every test.
+# Installs what is missing, builds the game and its tests into build/, and runs every test:
+# first under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the unit tests and
+# one end-to-end game session), then the release build's whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 jobs=$(nproc)
 
+echo "== Sanitizer build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOKPLOK_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" \
+  -R '^(Model|Scoring|GameWindow|Pace|Frame|WrapLines|Resources|SoundOutput)\.|^Played\.TenthPoint|^Lifecycle\.Close'
+
+echo "== Release build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 

@@ -22,6 +22,7 @@ inline std::uint16_t Le16(const Bytes& b, std::size_t at) { return static_cast<s
 
 // The 16-bit samples of a canonical 44-byte-header PCM WAVE file.
 inline std::vector<std::int16_t> Samples(const Bytes& wav, std::size_t header = 44) {
+  if (wav.size() <= header) return {};
   std::vector<std::int16_t> s((wav.size() - header) / 2);
   std::memcpy(s.data(), wav.data() + header, s.size() * 2);
   return s;

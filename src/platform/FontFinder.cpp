@@ -69,3 +69,5 @@ std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::str
   }
   return std::nullopt;
 }
+
+void ReleaseFontFinder() { FcFini(); }

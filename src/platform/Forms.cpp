@@ -7,6 +7,7 @@
 #include <clocale>
 
 #include "platform/CursorFile.h"
+#include "platform/FontFinder.h"
 #include "platform/Sound.h"
 #include "platform/X11Hints.h"
 
@@ -70,7 +71,9 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   const auto hotspot = CursorHotspot(bytes);
   if (!hotspot) return nullptr;
   auto cursor = std::make_unique<TCursorImage>();
-  cursor->Image = IMG_LoadCUR_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  cursor->Image = IMG_LoadCUR_RW(stream);  // leaves the stream open
+  SDL_RWclose(stream);
   if (cursor->Image == nullptr) return nullptr;
   cursor->HotX = hotspot->X;
   cursor->HotY = hotspot->Y;
@@ -219,6 +222,7 @@ void TApplication::Finalize() {
   applicationIcon = nullptr;
   CloseSoundOutput();
   TTF_Quit();
+  ReleaseFontFinder();
   SDL_Quit();
   FInitialized = false;
   FTerminated = false;
