@@ -243,6 +243,19 @@ void Game::Press(int x, int y, unsigned button) const {
   XSync(dpy, False);
 }
 
+void Game::PressBurst(const std::vector<std::pair<int, int>>& points, int wiggles) const {
+  Display* dpy = SharedServer().Connection();
+  const auto [ox, oy] = ClientOrigin();
+  const int screen = DefaultScreen(dpy);
+  for (const auto& [x, y] : points) {
+    for (int w = 0; w < wiggles; ++w) XTestFakeMotionEvent(dpy, screen, ox + (x + 37 * w) % 800, oy + (y + 53 * w) % 600, CurrentTime);
+    XTestFakeMotionEvent(dpy, screen, ox + x, oy + y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  }
+  XSync(dpy, False);
+}
+
 void Game::RequestClose() const {
   Display* dpy = SharedServer().Connection();
   XEvent e{};

@@ -58,6 +58,8 @@ public:
 
   Screenshot Shoot() const;
   void Press(int x, int y, unsigned button = 1) const;  // press and release at client (x, y)
+  // Presses at each point as fast as X takes them, with `wiggles` pointer moves before each.
+  void PressBurst(const std::vector<std::pair<int, int>>& points, int wiggles) const;
   void MovePointer(int x, int y) const;
   void RequestClose() const;  // WM_DELETE_WINDOW, as a window manager's close does
   ExitStatus WaitExit(std::chrono::milliseconds limit);

@@ -1,0 +1,126 @@
+// A broken environment, a paused game, and what the game touches on disk.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "GameShots.h"
+#include "ScoreLine.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+void ExpectCleanExit(Game& game) {
+  game.RequestClose();
+  const ExitStatus s = game.WaitExit(3s);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+  EXPECT_EQ(s.signal, 0);
+}
+
+std::optional<Point> WaitForTarget(const Game& game, int least = 24, int most = 200) {
+  for (int i = 0; i < 60; ++i) {
+    if (const auto p = TargetToShoot(game.Shoot(), least, most)) return p;
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
+TEST(Faults, NoAudioDevicePlaysOnSilently) {
+  Game game(std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "no-such-driver"}});
+  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+  const auto at = WaitForTarget(game);
+  ASSERT_TRUE(at);
+  game.Press(at->first, at->second);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(ReadScoreLine(game.Shoot()), (ScoreLine{1, 0}));
+  ExpectCleanExit(game);
+  EXPECT_EQ(game.StdErr(), "");
+}
+
+TEST(Faults, NoUsableFontIsOneLineNamingThePackage) {
+  const std::string config = "/tmp/plokplok-nofonts-" + std::to_string(getpid()) + ".conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>/nonexistent-fonts</dir>"
+                           "<cachedir>/nonexistent-fonts-cache</cachedir></fontconfig>\n";
+  const RunResult r = RunGameTo({{"DISPLAY", SharedServer().Name()}, {"FONTCONFIG_FILE", config}}, 10s);
+  std::remove(config.c_str());
+  ASSERT_TRUE(r.status.exited);
+  EXPECT_EQ(r.status.signal, 0);
+  EXPECT_NE(r.status.code, 0);
+  EXPECT_NE(r.stderrText.find("fonts-ipafont-gothic"), std::string::npos) << r.stderrText;
+  EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}
+
+TEST(Faults, ClosingWhileASoundPlaysExitsCleanly) {
+  Game game(std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}});
+  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+  const auto at = WaitForTarget(game);
+  ASSERT_TRUE(at);
+  game.Press(at->first, at->second);
+  std::this_thread::sleep_for(50ms);  // the hit sound lasts half a second
+  ExpectCleanExit(game);
+}
+
+TEST(Faults, PausedAndResumedGameGoesOnWithoutABurstOfTicks) {
+  Game game;
+  ASSERT_TRUE(game.WaitForWindow());
+  const auto at = WaitForTarget(game, 24, 120);
+  ASSERT_TRUE(at);
+  const Screenshot before = game.Shoot();
+  const int greyBefore = before.At(at->first - 6, at->second) & 0xFF;
+  kill(game.Pid(), SIGSTOP);
+  std::this_thread::sleep_for(2s);  // 128 ticks' worth of time
+  kill(game.Pid(), SIGCONT);
+  std::this_thread::sleep_for(250ms);
+  const int greyAfter = game.Shoot().At(at->first - 6, at->second) & 0xFF;
+  EXPECT_GT(greyAfter, greyBefore);
+  EXPECT_LT(greyAfter, greyBefore + 40) << "the paused time must not be caught up";
+  ExpectCleanExit(game);
+}
+
+// Every file the game opened, from an strace log: (path, flags), successful opens only.
+std::vector<std::pair<std::string, std::string>> OpenedFiles(const std::string& log) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::ifstream in(log);
+  const std::regex open(R"re((?:open|openat|openat2|creat)\((?:[A-Z_]+, )?"([^"]*)", ([^,)]*)[^=]*= (-?\d+))re");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, open) && std::stol(m[3]) >= 0) files.emplace_back(m[1], m[2]);
+  }
+  return files;
+}
+
+TEST(Faults, GameWritesNothingAndReadsOnlySystemFiles) {
+  const std::string log = "/tmp/plokplok-strace-" + std::to_string(getpid()) + ".log";
+  {
+    Game game({}, "strace -f -qq -e trace=open,openat,openat2,creat -o " + log);
+    ASSERT_TRUE(game.WaitForWindow(10s)) << game.StdErr();
+    for (int shot = 0; shot < 3; ++shot) {
+      if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);
+      std::this_thread::sleep_for(300ms);
+    }
+    ExpectCleanExit(game);
+  }
+  const auto files = OpenedFiles(log);
+  std::remove(log.c_str());
+  ASSERT_FALSE(files.empty());
+  // The system's libraries, fonts, locale, X and sound data, and the kernel's own files.
+  const std::regex system(
+      R"(^(/(usr/)?lib(32|64|x32)?/|/etc/ld\.so|/usr/(local/)?share/(fonts|fontconfig|locale|X11|alsa|zoneinfo)(/|$)|)"
+      R"(/etc/fonts/|/var/cache/fontconfig|/etc/(localtime|alsa/|asound\.conf|machine-id|pulse/)|)"
+      R"(/var/lib/dbus/machine-id|/proc/|/sys/|/dev/|)"
+      R"((/root|/home/[^/]+)/\.(cache/fontconfig|fonts|local/share/fonts|Xauthority|asoundrc|config/pulse)(/|$)))");
+  for (const auto& [path, flags] : files) {
+    EXPECT_EQ(flags.find("O_WRONLY"), std::string::npos) << path << " " << flags;
+    const bool device = path == "/dev/null";
+    EXPECT_TRUE(device || flags.find("O_RDWR") == std::string::npos) << path << " " << flags;
+    EXPECT_EQ(flags.find("O_CREAT"), std::string::npos) << path << " " << flags;
+    if (path != GAME_BINARY) {
+      EXPECT_TRUE(std::regex_search(path, system)) << "read " << path;
+    }
+  }
+}
+}  // namespace
