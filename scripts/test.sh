@@ -19,6 +19,9 @@ echo "== Release build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 
+echo "== Static checks"
+bash scripts/static-checks.sh
+
 echo "== Frame benchmark"
 build/frame_bench --benchmark_min_time=0.2 2>/dev/null
 

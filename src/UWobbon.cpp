@@ -1,5 +1,7 @@
 #include "UWobbon.h"
 
+#include <algorithm>
+
 bool BonusPending = false;
 
 namespace {
@@ -61,14 +63,13 @@ void TWobbonList::Update() {
 }
 
 TWobbonKind TWobbonList::HitTest(std::int32_t px, std::int32_t py) {
-  for (auto& item : FItems) {
-    TWobbon& w = *item;
-    if (w.X <= px && px < w.X + HitWidth && w.Y <= py && py < w.Y + HitHeight) {
-      const TWobbonKind kind = w.Kind;
-      w.Reset();
-      if (Count() < MaxWobbons) FItems.push_back(std::make_unique<TWobbon>());
-      return kind;
-    }
-  }
-  return wkNone;
+  const auto hit = std::find_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TWobbon>& item) {
+    return item->X <= px && px < item->X + HitWidth && item->Y <= py && py < item->Y + HitHeight;
+  });
+  if (hit == FItems.end()) return wkNone;
+  TWobbon& target = **hit;
+  const TWobbonKind kind = target.Kind;
+  target.Reset();
+  if (Count() < MaxWobbons) FItems.push_back(std::make_unique<TWobbon>());
+  return kind;
 }

@@ -151,7 +151,8 @@ TColor TCanvas::Pixels(int X, int Y) {
   SDL_Surface* target = Target();
   if (target == nullptr || X < 0 || Y < 0 || X >= target->w || Y >= target->h) return clBlack;
   Uint32 pixel = 0;
-  std::memcpy(&pixel, static_cast<const Uint8*>(target->pixels) + Y * target->pitch + X * 4, 4);
+  const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(Y) * target->pitch + static_cast<std::ptrdiff_t>(X) * 4;
+  std::memcpy(&pixel, static_cast<const Uint8*>(target->pixels) + offset, 4);
   Uint8 r = 0, g = 0, b = 0;
   SDL_GetRGB(pixel, target->format, &r, &g, &b);
   return RGB(r, g, b);

@@ -6,12 +6,14 @@
 std::string Format(const char* Fmt, ...) {
   va_list args;
   va_start(args, Fmt);
-  va_list again;
-  va_copy(again, args);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): started just above; the checker misreads va_start
   const int length = std::vsnprintf(nullptr, 0, Fmt, args);
   va_end(args);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, Fmt, again);
-  va_end(again);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  va_start(args, Fmt);
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): as above
+  std::vsnprintf(text.data(), text.size() + 1, Fmt, args);
+  va_end(args);
   return text;
 }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# clang-tidy (the checks in .clang-tidy) and cppcheck over the game and its tools; fails on any finding.
+# Needs build/compile_commands.json, which scripts/test.sh's release build writes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sources=(src/*.cpp src/platform/*.cpp tools/*.cpp)
+
+echo "clang-tidy: ${#sources[@]} files"
+printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 2 clang-tidy -p build --quiet 2>/dev/null
+
+echo "cppcheck"
+cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --quiet \
+  --suppress=missingIncludeSystem -I src src tools
+echo "static checks: clean"
