@@ -25,5 +25,8 @@ bash scripts/static-checks.sh
 echo "== Frame benchmark"
 build/frame_bench --benchmark_min_time=0.2 2>/dev/null
 
+echo "== Soak: a minute of presses every 20 ms"
+build/measure --soak 60
+
 echo "== Tests"
 ctest --test-dir build --output-on-failure -j"$jobs"

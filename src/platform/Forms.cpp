@@ -170,7 +170,6 @@ void TApplication::Initialize() {
   SDL_StopTextInput();
   if (TTF_Init() != 0) throw EPlatformError(std::string("cannot start text drawing: ") + TTF_GetError());
   applicationIcon = LoadImageResource(HInstance, "MAINICON");
-  OpenSoundOutput();
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> Form) {
@@ -202,6 +201,8 @@ void TApplication::Run() {
     }
     bool done = true;
     if (OnIdle) OnIdle(this, done);
+    // Finding a sound device can take a tenth of a second or more; the first picture comes first.
+    OpenSoundOutput();
     if (done && !FTerminated && !FMainForm->Closed() && SDL_WaitEvent(&event)) Dispatch(event);
   }
   Finalize();

@@ -13,6 +13,7 @@ constexpr Uint16 DeviceFrames = 512;  // about 12 ms from the shot to the sound
 
 struct TSoundOutput {
   SDL_AudioDeviceID Device = 0;
+  bool Tried = false;  // a machine without sound is asked once, not on every idle pass
   SDL_AudioSpec Spec{};
   std::map<const std::uint8_t*, std::vector<Uint8>> Decoded;  // by resource, in the device's format
 };
@@ -56,7 +57,8 @@ static void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...
 void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::move(Hook); }
 
 void OpenSoundOutput() {
-  if (output.Device != 0) return;
+  if (output.Device != 0 || output.Tried) return;
+  output.Tried = true;
   snd_lib_error_set_handler(IgnoreAlsaError);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
@@ -73,10 +75,11 @@ void OpenSoundOutput() {
 }
 
 void CloseSoundOutput() {
-  if (output.Device == 0) return;
-  SDL_CloseAudioDevice(output.Device);
+  if (output.Device != 0) {
+    SDL_CloseAudioDevice(output.Device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   output = TSoundOutput{};
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound) {

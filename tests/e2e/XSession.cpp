@@ -167,7 +167,8 @@ void Screenshot::SavePng(const std::string& path) const {
   SDL_FreeSurface(s);
 }
 
-Game::Game(std::map<std::string, std::string> extraEnv, const std::string& wrapper) : FErrFile(TempFile("stderr")) {
+Game::Game(std::map<std::string, std::string> extraEnv, const std::string& wrapper, const std::string& binary)
+    : FErrFile(TempFile("stderr")) {
   extraEnv["DISPLAY"] = SharedServer().Name();
   std::vector<std::string> argv;
   if (!wrapper.empty()) {
@@ -177,7 +178,7 @@ Game::Game(std::map<std::string, std::string> extraEnv, const std::string& wrapp
       argv.push_back(wrapper.substr(at, next - at));
     }
   }
-  argv.push_back(GAME_BINARY);
+  argv.push_back(binary);
   FPid = Spawn(argv, Environment(extraEnv), FErrFile);
 }
 

@@ -43,8 +43,10 @@ struct ExitStatus {
 
 class Game {
 public:
-  // Starts the game on the shared server with extra environment (NAME=value) on top of ours.
-  explicit Game(std::map<std::string, std::string> extraEnv = {}, const std::string& wrapper = "");
+  // Starts the game (or another program with the game's window) on the shared server, with
+  // extra environment (NAME=value) on top of ours, optionally under a wrapper command.
+  explicit Game(std::map<std::string, std::string> extraEnv = {}, const std::string& wrapper = "",
+                const std::string& binary = GAME_BINARY);
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;

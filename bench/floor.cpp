@@ -1,0 +1,48 @@
+// The floor: the least any SDL implementation of the game can cost. The same window, woken 64
+// times a second, and ten software-composed frames a second (fill the 800 x 600 back buffer,
+// copy it to the window) with nothing drawn in them.
+#include <SDL.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <thread>
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+    return 1;
+  }
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT})
+    SDL_EventState(type, SDL_IGNORE);
+  SDL_Window* window = SDL_CreateWindow(
+      "\u3046\u3049\u3063\u307C\u3093\uFF08[\uFF0B]\u03C9\u30FB\uFF40\uFF09\u3076\u3049\u3063\u307A", 192, 114, 800,
+      600, 0);
+  SDL_Surface* buffer = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGB888);
+  using namespace std::chrono;
+  constexpr nanoseconds period{15'625'000};
+  auto lastFrame = steady_clock::now() - seconds(1);
+  for (bool running = true; running;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        running = false;
+    }
+    const auto now = steady_clock::now();
+    if (now - lastFrame >= milliseconds(100)) {
+      SDL_FillRect(buffer, nullptr, 0);
+      SDL_BlitSurface(buffer, nullptr, SDL_GetWindowSurface(window), nullptr);
+      SDL_UpdateWindowSurface(window);
+      lastFrame = now;
+    }
+    const auto earliest = (steady_clock::now() + milliseconds(1)).time_since_epoch();
+    std::this_thread::sleep_until(steady_clock::time_point(period * ((earliest.count() + period.count() - 1) / period.count())));
+  }
+  SDL_FreeSurface(buffer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}

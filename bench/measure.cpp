@@ -1,0 +1,209 @@
+// Measures the real game against the floor program in one Xvfb: CPU over wall time, resident
+// memory, time to the first frame, simulation ticks a second (idle machine and other core busy),
+// frame interval. With --soak SECONDS: presses every 20 ms at random points, then reports the
+// growth of resident memory after the warm-up and whether the game still answers.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "GameShots.h"
+#include "ScoreLine.h"
+
+namespace {
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoul(field);
+    if (i == 15) stime = std::stoul(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long RssKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+struct Cost {
+  double cpuPerWall = 0;
+  long rssKb = 0;
+};
+
+Cost RunFor(const std::string& binary, seconds length) {
+  Game program({}, "", binary);
+  if (!program.WaitForWindow()) {
+    std::fprintf(stderr, "measure: %s showed no window\n", binary.c_str());
+    std::exit(1);
+  }
+  std::this_thread::sleep_for(1s);  // past start-up
+  const double cpu0 = CpuSeconds(program.Pid());
+  const auto t0 = steady_clock::now();
+  std::this_thread::sleep_for(length);
+  const double cpu1 = CpuSeconds(program.Pid());
+  const double wall = duration<double>(steady_clock::now() - t0).count();
+  Cost cost{(cpu1 - cpu0) / wall, RssKb(program.Pid())};
+  program.RequestClose();
+  program.WaitExit(3s);
+  return cost;
+}
+
+double MillisToFirstFrame() {
+  std::vector<double> times;
+  for (int run = 0; run < 4; ++run) {  // the first run warms the caches
+    const auto t0 = steady_clock::now();
+    Game game;
+    game.WaitForWindow();
+    times.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+    game.RequestClose();
+    game.WaitExit(3s);
+  }
+  times.erase(times.begin());
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Each tick ends in one sleep of the main thread: count them with strace attached to it.
+double TicksPerSecond(pid_t pid, seconds length) {
+  const std::string log = "/tmp/plokplok-ticks-" + std::to_string(getpid()) + ".log";
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    execlp("strace", "strace", "-qq", "-e", "trace=clock_nanosleep,nanosleep", "-o", log.c_str(), "-p",
+           std::to_string(pid).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(500ms);  // attached
+  std::ifstream(log).ignore();
+  const auto t0 = steady_clock::now();
+  long before = 0;
+  {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) before += line.find("resumed") == std::string::npos;
+  }
+  std::this_thread::sleep_for(length);
+  long after = 0;
+  {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) after += line.find("resumed") == std::string::npos;
+  }
+  const double wall = duration<double>(steady_clock::now() - t0).count();
+  kill(tracer, SIGINT);
+  waitpid(tracer, nullptr, 0);
+  std::remove(log.c_str());
+  return static_cast<double>(after - before) / wall;
+}
+
+// Times between changes of the picture, sampled as fast as X answers.
+std::pair<double, double> FrameIntervals(const Game& game, seconds length) {
+  std::vector<double> changes;
+  std::vector<std::uint32_t> last;
+  const auto t0 = steady_clock::now();
+  while (steady_clock::now() - t0 < length) {
+    const Screenshot shot = game.Shoot();
+    if (!last.empty() && shot.rgb != last) changes.push_back(duration<double>(steady_clock::now() - t0).count());
+    last = shot.rgb;
+  }
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < changes.size(); ++i) gaps.push_back(changes[i] - changes[i - 1]);
+  if (gaps.empty()) return {0, 0};
+  std::sort(gaps.begin(), gaps.end());
+  return {gaps.front(), gaps[gaps.size() / 2]};
+}
+
+pid_t BusyLoop() {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+int Measure(seconds length) {
+  const Cost floor = RunFor(FLOOR_BINARY, length);
+  const Cost game = RunFor(GAME_BINARY, length);
+  const double firstFrame = MillisToFirstFrame();
+  Game running;
+  running.WaitForWindow();
+  std::this_thread::sleep_for(1s);
+  const double idleTicks = TicksPerSecond(running.Pid(), 10s);
+  const pid_t busy = BusyLoop();
+  const double busyTicks = TicksPerSecond(running.Pid(), 10s);
+  kill(busy, SIGKILL);
+  waitpid(busy, nullptr, 0);
+  const auto [shortest, typical] = FrameIntervals(running, 5s);
+  running.RequestClose();
+  running.WaitExit(3s);
+
+  std::printf("CPU over wall time: game %.4f, floor %.4f: %.2fx the floor (goal: at most 1.3x)\n",
+              game.cpuPerWall, floor.cpuPerWall, game.cpuPerWall / floor.cpuPerWall);
+  std::printf("resident memory: game %.1f MB, floor %.1f MB: floor + %.1f MB (goal: at most floor + 12 MB)\n",
+              game.rssKb / 1024.0, floor.rssKb / 1024.0, (game.rssKb - floor.rssKb) / 1024.0);
+  std::printf("start to first frame: %.0f ms, median of 3 warm starts (goal: under 150 ms)\n", firstFrame);
+  std::printf("simulation ticks a second: %.1f idle, %.1f with the other core busy (goal: 64 +- 3)\n", idleTicks,
+              busyTicks);
+  std::printf("frame interval: typical %.3f s, shortest seen %.3f s (goal: 0.1 s, never faster)\n", typical,
+              shortest);
+  return 0;
+}
+
+int Soak(seconds length) {
+  StartTextDrawing();
+  Game game;
+  if (!game.WaitForWindow()) return 1;
+  const seconds warmUp = std::min<seconds>(60s, length / 6);
+  std::mt19937 random(20);
+  const auto t0 = steady_clock::now();
+  long baseline = -1;
+  long presses = 0;
+  while (steady_clock::now() - t0 < length) {
+    if (baseline < 0 && steady_clock::now() - t0 >= warmUp) baseline = RssKb(game.Pid());
+    game.Press(std::uniform_int_distribution(0, 799)(random), std::uniform_int_distribution(0, 599)(random));
+    ++presses;
+    std::this_thread::sleep_for(20ms);
+  }
+  const long end = RssKb(game.Pid());
+  std::this_thread::sleep_for(500ms);
+  const auto before = ReadScoreLine(game.Shoot());
+  const auto empty = EmptyPoint(game.Shoot());
+  if (empty) game.Press(empty->first, empty->second);
+  std::this_thread::sleep_for(500ms);
+  const auto after = ReadScoreLine(game.Shoot());
+  const auto shots = [](const ScoreLine& l) { return l.score / 1000 + l.score % 1000 + l.miss; };
+  const bool answering = before && after && shots(*after) == shots(*before) + (empty ? 1 : 0);
+  game.RequestClose();
+  const ExitStatus status = game.WaitExit(3s);
+  const double growthMb = (end - baseline) / 1024.0;
+  std::printf("soak: %ld presses in %ld s; resident memory %.1f MB after %ld s warm-up, %.1f MB at the end: "
+              "growth %.2f MB (goal: under 1 MB)\n",
+              presses, static_cast<long>(length.count()), baseline / 1024.0, static_cast<long>(warmUp.count()),
+              end / 1024.0, growthMb);
+  std::printf("soak: still answering at the end: %s; closed with status %d\n", answering ? "yes" : "NO",
+              status.exited ? status.code : -1);
+  return growthMb < 1.0 && answering && status.exited && status.code == 0 ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) return Soak(seconds(std::atol(argv[2])));
+  if (argc == 3 && std::strcmp(argv[1], "--seconds") == 0) return Measure(seconds(std::atol(argv[2])));
+  if (argc == 1) return Measure(20s);
+  std::fprintf(stderr, "usage: measure [--seconds N | --soak SECONDS]\n");
+  return 2;
+}
