@@ -156,9 +156,12 @@ TEST_F(Played, PressOnATargetScoresWithAnyButtonAndMovesIt) {
     game.Press(at.first, at.second, button);
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(Line(), (ScoreLine{++expected, 0}));
-    // The target left: its pixel is now far darker (a new target starts black).
-    const Screenshot after = game.Shoot();
-    EXPECT_LT(static_cast<int>(after.At(at.first - 6, at.second) & 0xFF), std::max(before - 10, 20));
+    // The first target, alone on the field, left: its pixel is now far darker (targets start
+    // black). Later presses may hit a lower-index target whose box overlaps the one aimed at.
+    if (expected == 1) {
+      const Screenshot after = game.Shoot();
+      EXPECT_LT(static_cast<int>(after.At(at.first - 6, at.second) & 0xFF), std::max(before - 10, 20));
+    }
   }
 }
 
