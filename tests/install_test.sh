@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the built game into a scratch DESTDIR and checks what a desktop expects, then builds
+# the Debian package and checks its contents and dependencies. Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
+id=org.example.plokplok
+expected="usr/bin/plokplok
+usr/share/applications/$id.desktop
+usr/share/icons/hicolor/128x128/apps/$id.png
+usr/share/icons/hicolor/16x16/apps/$id.png
+usr/share/icons/hicolor/24x24/apps/$id.png
+usr/share/icons/hicolor/256x256/apps/$id.png
+usr/share/icons/hicolor/32x32/apps/$id.png
+usr/share/icons/hicolor/48x48/apps/$id.png
+usr/share/icons/hicolor/64x64/apps/$id.png
+usr/share/metainfo/$id.metainfo.xml"
+installed=$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$installed" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed files differ:
+$installed"
+[ -x "$scratch/root/usr/bin/plokplok" ] || fail "the game is not executable"
+for size in 16 24 32 48 64 128 256; do
+  file "$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size" ||
+    fail "icon ${size}x${size} is not a ${size}-pixel PNG"
+done
+desktop=$scratch/root/usr/share/applications/$id.desktop
+desktop-file-validate "$desktop" || fail "desktop entry"
+grep -qx 'Name=うぉっぼん（\[＋\]ω・｀）ぶぉっぺ' "$desktop" || fail "desktop entry's name is not the window title"
+grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "desktop entry's categories"
+grep -qx "Icon=$id" "$desktop" || fail "desktop entry's icon"
+appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+
+(cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null)
+deb=$(ls "$scratch"/package/*.deb)
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+while read -r f; do
+  grep -qx "./$f" <<<"$contents" || fail "package lacks $f"
+done <<<"$expected"
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libfontconfig1 fonts-ipafont-gothic; do
+  grep -q "$p" <<<"$depends" || fail "Depends lacks $p: $depends"
+done
+if dpkg-deb -c "$deb" | grep -q -E 'libSDL2|\.ttf$'; then fail "the package bundles a library or font"; fi
+echo "installed and packaged: $(wc -l <<<"$expected") files; Depends: $depends"
