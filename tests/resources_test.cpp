@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ReticleTable.h"
 #include "WaveFile.h"
 #include "platform/CursorFile.h"
 
@@ -103,14 +104,6 @@ TEST(Resources, BonusSoundIsTwoChirps) {
   EXPECT_LT(Measure(s, 0.4975, 0.005).level, 0.05);
 }
 
-bool Green(int row, int col) {
-  const auto in = [](int v, int a, int b) { return a <= v && v <= b; };
-  const bool frame = ((in(row, 1, 2) || in(row, 29, 30)) && in(col, 1, 30)) ||
-                     (in(row, 3, 28) && (in(col, 1, 2) || in(col, 29, 30)));
-  const bool cross = (in(row, 4, 27) && in(col, 15, 16)) || (in(row, 15, 16) && in(col, 4, 27));
-  return frame || cross;
-}
-
 SDL_Surface* LoadArgb(const std::string& path) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (loaded == nullptr) return nullptr;
@@ -136,7 +129,7 @@ TEST(Resources, CursorIsTheGreenReticle) {
   for (int row = 0; row < 32; ++row) {
     for (int col = 0; col < 32; ++col) {
       const Uint32 argb = static_cast<const Uint32*>(image->pixels)[row * image->pitch / 4 + col];
-      const Uint32 expected = Green(row, col) ? 0xFF00FF00u : 0u;
+      const Uint32 expected = ReticleIsGreen(row, col) ? 0xFF00FF00u : 0u;
       if ((argb >> 24) != (expected >> 24) || (expected != 0 && argb != expected)) ++wrong;
     }
   }

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "../ReticleTable.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
 
@@ -86,15 +87,11 @@ TEST_F(Played, PointerOverTheFieldIsTheGreenReticle) {
   EXPECT_EQ(cursor->height, 32);
   EXPECT_EQ(cursor->xhot, 15);
   EXPECT_EQ(cursor->yhot, 15);
-  const auto in = [](int v, int a, int b) { return a <= v && v <= b; };
   int wrong = 0;
   for (int row = 0; row < 32; ++row) {
     for (int col = 0; col < 32; ++col) {
-      const bool frame = ((in(row, 1, 2) || in(row, 29, 30)) && in(col, 1, 30)) ||
-                         (in(row, 3, 28) && (in(col, 1, 2) || in(col, 29, 30)));
-      const bool cross = (in(row, 4, 27) && in(col, 15, 16)) || (in(row, 15, 16) && in(col, 4, 27));
       const unsigned long argb = cursor->pixels[row * 32 + col] & 0xFFFFFFFF;
-      if (frame || cross ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
+      if (ReticleIsGreen(row, col) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
     }
   }
   EXPECT_EQ(wrong, 0);
