@@ -28,6 +28,9 @@ TEST_F(GameWindow, CreateLeavesTheGameReadyToRun) {
   EXPECT_EQ(reticle->HotX, 15);
   EXPECT_EQ(reticle->HotY, 15);
   EXPECT_TRUE(Application.OnIdle);
+  // Until the first frame the window shows the form's button-face colour.
+  EXPECT_EQ(Form->Canvas()->Pixels(0, 0), clBtnFace);
+  EXPECT_EQ(Form->Canvas()->Pixels(799, 599), clBtnFace);
 }
 
 TEST_F(GameWindow, LoopCallsIdleAgainWhileItIsNotDone) {
