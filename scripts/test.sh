@@ -13,7 +13,7 @@ cmake --build build-asan -j"$jobs"
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" \
-  -R '^(Model|Scoring|GameWindow|Pace|Frame|WrapLines|Resources|SoundOutput)\.|^Played\.TenthPoint|^Lifecycle\.Close|^Faults\.Closing'
+  -R '^(Model|Scoring|GameWindow|Pace|Frame|Text|WrapLines|Resources|SoundOutput)\.|^Played\.TenthPoint|^Lifecycle\.Close|^Faults\.Closing'
 
 echo "== Release build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
