@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLOKPLOK_TESTS=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOKPLOK_TESTS=OFF >/dev/null
 cmake --build build --target plokplok -j"$(nproc)"
 exec build/plokplok

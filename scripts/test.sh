@@ -8,15 +8,15 @@ bash scripts/deps.sh test
 jobs=$(nproc)
 
 echo "== Sanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOKPLOK_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOKPLOK_SANITIZE=ON -DPLOKPLOK_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" \
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$jobs" \
   -R '^(Model|Scoring|GameWindow|Pace|Frame|Text|WrapLines|Resources|SoundOutput)\.|^Played\.TenthPoint|^Lifecycle\.Close|^Faults\.Closing'
 
 echo "== Release build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOKPLOK_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 
 echo "== Static checks"
@@ -29,4 +29,4 @@ echo "== Soak: a minute of presses every 20 ms"
 build/measure --soak 60
 
 echo "== Tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs"
