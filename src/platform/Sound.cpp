@@ -14,7 +14,7 @@ constexpr Uint16 DeviceFrames = 512;  // about 12 ms from the shot to the sound
 struct TSoundOutput {
   SDL_AudioDeviceID Device = 0;
   bool Tried = false;  // a machine without sound is asked once, not on every idle pass
-  SDL_AudioSpec Spec{};
+  SDL_AudioSpec Format{};  // what the device plays
   std::map<const std::uint8_t*, std::vector<Uint8>> Decoded;  // by resource, in the device's format
 };
 
@@ -26,14 +26,14 @@ const std::vector<Uint8>& Decode(std::span<const std::uint8_t> wave) {
   auto found = output.Decoded.find(wave.data());
   if (found != output.Decoded.end()) return found->second;
   std::vector<Uint8>& samples = output.Decoded[wave.data()];
-  SDL_AudioSpec spec;
+  SDL_AudioSpec waveFormat;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
-  if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) return samples;
+  if (SDL_LoadWAV_RW(rw, 1, &waveFormat, &buffer, &length) == nullptr) return samples;
   SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, output.Spec.format,
-                                      output.Spec.channels, output.Spec.freq);
+  const int built = SDL_BuildAudioCVT(&cvt, waveFormat.format, waveFormat.channels, waveFormat.freq, output.Format.format,
+                                      output.Format.channels, output.Format.freq);
   if (built == 0) {
     samples.assign(buffer, buffer + length);
   } else if (built > 0) {
@@ -66,7 +66,7 @@ void OpenSoundOutput() {
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = DeviceFrames;
-  output.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &output.Spec, 0);
+  output.Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &output.Format, 0);
   if (output.Device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
