@@ -92,19 +92,16 @@ TForm::TForm(const TFormDescription& Description)
     : FName(Description.Name),
       FClientWidth(Description.ClientWidth),
       FClientHeight(Description.ClientHeight),
-      FLeft(Description.Left),
-      FTop(Description.Top),
-      FBorderIcons(Description.BorderIcons),
-      FColor(Description.Color),
       FCanvas(std::make_unique<TWindowCanvas>(FWindow)) {
   FCanvas->Font.Assign(Description.Font);
   FCanvas->Font.Realize();
   // bsSingle: a fixed frame, so SDL gives the window manager min = max = the client size.
-  FWindow = SDL_CreateWindow(Description.Caption, FLeft, FTop, FClientWidth, FClientHeight, SDL_WINDOW_HIDDEN);
+  FWindow = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth, FClientHeight,
+                             SDL_WINDOW_HIDDEN);
   if (FWindow == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
   if (applicationIcon) SDL_SetWindowIcon(FWindow, applicationIcon);
-  OfferOnlyMinimizeAndClose(FWindow, (FBorderIcons & biMinimize) != 0);
-  FCanvas->Brush.Color = FColor;
+  OfferOnlyMinimizeAndClose(FWindow, (Description.BorderIcons & biMinimize) != 0);
+  FCanvas->Brush.Color = Description.Color;
   FCanvas->FillRect(ClientRect());
 }
 
@@ -193,6 +190,7 @@ void TApplication::ProcessMessages() {
 void TApplication::Run() {
   if (FMainForm == nullptr) return;
   FMainForm->Show();
+  bool soundOpened = false;
   while (!FTerminated && !FMainForm->Closed()) {
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
@@ -202,7 +200,10 @@ void TApplication::Run() {
     bool done = true;
     if (OnIdle) OnIdle(this, done);
     // Finding a sound device can take a tenth of a second or more; the first picture comes first.
-    OpenSoundOutput();
+    if (!soundOpened) {
+      OpenSoundOutput();
+      soundOpened = true;
+    }
     if (done && !FTerminated && !FMainForm->Closed() && SDL_WaitEvent(&event)) Dispatch(event);
   }
   Finalize();

@@ -112,10 +112,6 @@ private:
   std::string FName;
   int FClientWidth;
   int FClientHeight;
-  int FLeft;
-  int FTop;
-  std::uint8_t FBorderIcons;
-  TColor FColor;
   SDL_Window* FWindow = nullptr;
   std::unique_ptr<TCanvas> FCanvas;
   TCursor FCursor = crDefault;

@@ -13,7 +13,6 @@ constexpr Uint16 DeviceFrames = 512;  // about 12 ms from the shot to the sound
 
 struct TSoundOutput {
   SDL_AudioDeviceID Device = 0;
-  bool Tried = false;  // a machine without sound is asked once, not on every idle pass
   SDL_AudioSpec Format{};  // what the device plays
   std::map<const std::uint8_t*, std::vector<Uint8>> Decoded;  // by resource, in the device's format
 };
@@ -57,8 +56,7 @@ static void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...
 void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::move(Hook); }
 
 void OpenSoundOutput() {
-  if (output.Device != 0 || output.Tried) return;
-  output.Tried = true;
+  if (output.Device != 0) return;
   snd_lib_error_set_handler(IgnoreAlsaError);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};

@@ -17,7 +17,7 @@ bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound);
 
 // Opens the audio device, with a short buffer so a shot is heard at once. Without a device the
 // game plays on silently; nothing is reported. Called by the application's loop after its first
-// idle pass, so the search for a device never delays the first picture; later calls do nothing.
+// idle pass, so the search for a device never delays the first picture.
 void OpenSoundOutput();
 // Stops playback and frees the device and the decoded sounds.
 void CloseSoundOutput();

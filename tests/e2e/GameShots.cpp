@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <vector>
 
 std::optional<Point> TargetToShoot(const Screenshot& shot, int least, int most) {
@@ -23,6 +24,14 @@ std::optional<Point> TargetToShoot(const Screenshot& shot, int least, int most) 
   if (pixels < 100) return std::nullopt;
   const auto [x, y] = leftmost[best];
   return Point{x + 6, y};
+}
+
+std::optional<Point> WaitForTarget(const Game& game, int least, int most) {
+  for (int i = 0; i < 60; ++i) {
+    if (const auto p = TargetToShoot(game.Shoot(), least, most)) return p;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
 }
 
 std::optional<Point> EmptyPoint(const Screenshot& shot) {

@@ -20,6 +20,8 @@ inline bool InScoreLine(int x, int y) { return y < 16 && x < 260; }
 // just right of the leftmost pixel of the most visible such target's colour, which is the
 // left end of its second or third line, a few pixels from the box's left edge.
 std::optional<Point> TargetToShoot(const Screenshot& shot, int least = 24, int most = 200);
+// Waits up to three seconds for such a target; nullopt if none shows.
+std::optional<Point> WaitForTarget(const Game& game, int least = 24, int most = 200);
 // A point that no target's box can hold: far from every lit pixel.
 std::optional<Point> EmptyPoint(const Screenshot& shot);
 // The brightest grey on the field outside the score line.

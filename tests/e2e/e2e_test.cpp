@@ -40,12 +40,9 @@ protected:
   }
   // Waits until a target is well visible and returns a point on it.
   Point VisibleTarget() {
-    for (int i = 0; i < 60; ++i) {
-      if (const auto p = TargetToShoot(game.Shoot())) return *p;
-      std::this_thread::sleep_for(50ms);
-    }
-    ADD_FAILURE() << "no visible target";
-    return {0, 0};
+    const auto p = WaitForTarget(game);
+    if (!p) ADD_FAILURE() << "no visible target";
+    return p.value_or(Point{0, 0});
   }
   Game game;
 };

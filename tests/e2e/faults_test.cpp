@@ -21,14 +21,6 @@ void ExpectCleanExit(Game& game) {
   EXPECT_EQ(s.signal, 0);
 }
 
-std::optional<Point> WaitForTarget(const Game& game, int least = 24, int most = 200) {
-  for (int i = 0; i < 60; ++i) {
-    if (const auto p = TargetToShoot(game.Shoot(), least, most)) return p;
-    std::this_thread::sleep_for(50ms);
-  }
-  return std::nullopt;
-}
-
 TEST(Faults, NoAudioDevicePlaysOnSilently) {
   Game game(std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "no-such-driver"}});
   ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
