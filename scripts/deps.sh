@@ -4,10 +4,11 @@
 set -euo pipefail
 
 plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libfontconfig-dev libx11-dev libasound2-dev fonts-ipafont-gothic)
+  libfontconfig-dev libx11-dev libasound2-dev fonts-ipafont-gothic libdecor-0-plugin-1-cairo)
 if [ "${1:-}" = test ]; then
   plok_packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev x11-utils
-    xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file)
+    xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file
+    openbox pulseaudio pulseaudio-utils weston)
 fi
 
 missing=()

@@ -12,6 +12,9 @@ struct PatternDeleter {
 struct FontSetDeleter {
   void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
 };
+struct ConfigDeleter {
+  void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
 struct CharSetDeleter {
   void operator()(FcCharSet* c) const { FcCharSetDestroy(c); }
 };
@@ -48,17 +51,20 @@ std::string StringOf(FcPattern* font, const char* object) {
 }  // namespace
 
 std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::string_view MustCover) {
-  if (!FcInit()) return std::nullopt;
+  // A configuration of our own, dropped when the search is done: the global one belongs to every
+  // library in the process (the Wayland window decorations use it too), so it is not ours to end.
+  std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+  if (!config) return std::nullopt;
   const auto needed = CharsOf(MustCover);
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
   const std::string preferred(PreferredFamily);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(preferred.c_str()));
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
   FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  std::unique_ptr<FcFontSet, FontSetDeleter> sorted(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+  std::unique_ptr<FcFontSet, FontSetDeleter> sorted(FcFontSort(config.get(), pattern.get(), FcFalse, nullptr, &result));
   if (!sorted) return std::nullopt;
   for (int i = 0; i < sorted->nfont; ++i) {
     FcPattern* font = sorted->fonts[i];
@@ -69,5 +75,3 @@ std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::str
   }
   return std::nullopt;
 }
-
-void ReleaseFontFinder() { FcFini(); }

@@ -15,6 +15,3 @@ struct TFontFace {
 // MustCover (UTF-8); otherwise the first proportional sans-serif face for Japanese that has them.
 // nullopt when no installed face qualifies.
 std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::string_view MustCover);
-
-// Frees fontconfig's configuration; the next search loads it again. Called at shutdown.
-void ReleaseFontFinder();

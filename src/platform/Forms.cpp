@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <clocale>
+#include <cstdlib>
 
 #include "platform/CursorFile.h"
 #include "platform/FontFinder.h"
@@ -47,6 +48,11 @@ bool StartVideo() {
   if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
   if (SDL_getenv("WAYLAND_DISPLAY") == nullptr) return false;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  // Wayland has no plain shared-memory window surface in SDL: the frame reaches the window
+  // through a GL texture instead. Mesa would keep a shader cache in the home folder; the game
+  // writes nothing.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
@@ -99,6 +105,9 @@ TForm::TForm(const TFormDescription& Description)
   FWindow = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth, FClientHeight,
                              SDL_WINDOW_HIDDEN);
   if (FWindow == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
+  // A window whose picture cannot be shown is a failure, not a game that runs unseen.
+  if (SDL_GetWindowSurface(FWindow) == nullptr)
+    throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
   if (applicationIcon) SDL_SetWindowIcon(FWindow, applicationIcon);
   OfferOnlyMinimizeAndClose(FWindow, (Description.BorderIcons & biMinimize) != 0);
   FCanvas->Brush.Color = Description.Color;
@@ -156,6 +165,9 @@ void TApplication::Initialize() {
   // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
   // behind it, costing several times the CPU and memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The press that brings the window to the front is a shot like any other, as on the desktop the
+  // game was designed for; SDL drops it otherwise.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!StartVideo())
     throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
                          "); start the game in a graphical session");
@@ -224,7 +236,6 @@ void TApplication::Finalize() {
   applicationIcon = nullptr;
   CloseSoundOutput();
   TTF_Quit();
-  ReleaseFontFinder();
   SDL_Quit();
   FInitialized = false;
   FTerminated = false;

@@ -1,6 +1,7 @@
 // Sound output: plays a WAVE resource by name without blocking.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -12,15 +13,23 @@ constexpr DWORD SND_NOSTOP = 0x0010;     // leave a sound that is still playing 
 constexpr DWORD SND_RESOURCE = 0x00040004;  // pszSound names a resource of hmod
 
 // Starts the named WAVE resource of hmod and returns at once; a sound still playing is cut off
-// unless SND_NOSTOP is given. False when nothing was started: no such sound, or no audio device.
+// unless SND_NOSTOP is given. False when nothing was started: no such sound, the output is not
+// open, or it found no sound driver at all. A device that fails later is silent, not an error.
 bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound);
 
-// Opens the audio device, with a short buffer so a shot is heard at once. Without a device the
-// game plays on silently; nothing is reported. Called by the application's loop after its first
-// idle pass, so the search for a device never delays the first picture.
+// How long the output keeps its audio device after the last sound has ended: steady shooting
+// keeps it warm, and an idle game holds no stream on the sound server.
+constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
+
+// Starts the sound output's own thread, which looks for the audio driver and opens a device, with
+// a short buffer, whenever a sound starts. Without one the game plays on silently; nothing is
+// reported. Called by the application's loop after its first idle pass.
 void OpenSoundOutput();
-// Stops playback and frees the device and the decoded sounds.
+// Stops playback, lets the device go and ends the output's thread. Waits for the device to close,
+// which a sound server can take up to two seconds over.
 void CloseSoundOutput();
+// Whether the output holds an audio device now; for tests and measurements.
+bool SoundOutputHoldsDevice();
 
 // Tests: while set, PlaySoundA hands the name here instead of to the device.
 void SetPlaySoundHook(std::function<void(const char* Name)> Hook);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/Forms.h"
@@ -76,4 +77,15 @@ std::optional<ScoreLine> ReadScoreLine(const Screenshot& shot) {
   ScoreLine line;
   if (std::sscanf(text.c_str(), "Score: %ld Miss: %ld", &line.score, &line.miss) != 2) return std::nullopt;
   return line;
+}
+
+std::optional<ScoreLine> WaitForScoreLine(const std::function<Screenshot()>& shoot, ScoreLine want,
+                                          std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::optional<ScoreLine> last;
+  for (;;) {
+    last = ReadScoreLine(shoot());
+    if ((last && *last == want) || std::chrono::steady_clock::now() >= end) return last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }

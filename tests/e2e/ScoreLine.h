@@ -2,6 +2,8 @@
 // text drawing and keeping, character by character, the one that matches the white pixels best.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,3 +20,8 @@ void StartTextDrawing();
 std::optional<ScoreLine> ReadScoreLine(const Screenshot& shot);
 // How many pixels of the line's area disagree with the text drawn by the game's font.
 int Mismatches(const Screenshot& shot, const std::string& text);
+
+// Reads the line off fresh screenshots until it reads `want` or `limit` has passed; returns what
+// it read last (nullopt when no line was read at all).
+std::optional<ScoreLine> WaitForScoreLine(const std::function<Screenshot()>& shoot, ScoreLine want,
+                                          std::chrono::milliseconds limit = std::chrono::milliseconds(3000));

@@ -24,6 +24,8 @@ using namespace std::chrono_literals;
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
+}  // namespace
+
 std::vector<std::string> Environment(const std::map<std::string, std::string>& changes) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -77,6 +79,7 @@ ExitStatus Wait(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
+namespace {
 std::string Slurp(const std::string& path) {
   std::ifstream in(path);
   return std::string{std::istreambuf_iterator<char>(in), {}};
@@ -169,7 +172,7 @@ void Screenshot::SavePng(const std::string& path) const {
 
 Game::Game(std::map<std::string, std::string> extraEnv, const std::string& wrapper, const std::string& binary)
     : FErrFile(TempFile("stderr")) {
-  extraEnv["DISPLAY"] = SharedServer().Name();
+  extraEnv.try_emplace("DISPLAY", SharedServer().Name());  // an empty DISPLAY removes it
   std::vector<std::string> argv;
   if (!wrapper.empty()) {
     for (std::size_t at = 0, next; at < wrapper.size(); at = next + 1) {

@@ -14,6 +14,12 @@
 
 #include "Screenshot.h"
 
+// The test program's environment with changes (NAME -> value; an empty value removes NAME) and
+// without its own headless SDL settings, as NAME=value strings.
+std::vector<std::string> Environment(const std::map<std::string, std::string>& changes);
+// Starts argv[0] from PATH with that environment, stdin and stdout on /dev/null, stderr to errFile.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errFile);
+
 // A private Xvfb server for the whole test program.
 class XServer {
 public:
@@ -40,6 +46,9 @@ struct ExitStatus {
   int code = -1;         // exit code when it exited normally
   int signal = 0;        // the signal that ended it, if any
 };
+
+// Waits up to `limit` for the child pid to end.
+ExitStatus Wait(pid_t pid, std::chrono::milliseconds limit);
 
 class Game {
 public:

@@ -1,0 +1,298 @@
+#include "Desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+using namespace std::chrono_literals;
+
+// Waits up to `limit` for `ready`, checking every 10 ms.
+template <class Ready>
+bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (!Wait(pid, 3000ms).exited) {
+    kill(pid, SIGKILL);
+    Wait(pid, 3000ms);
+  }
+  pid = -1;
+}
+
+// Starts argv[0] from PATH with the environment changes, its stdout into a pipe whose reading end
+// comes back in readFd; -1 when it cannot start.
+pid_t SpawnReading(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, int& readFd) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<std::string> envStrings = Environment(env);
+  std::vector<char*> args, envp;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  readFd = fds[0];
+  return pid;
+}
+
+Window FindByClass(Display* dpy, Window w, const std::string& wanted) {
+  XClassHint hint{};
+  if (XGetClassHint(dpy, w, &hint)) {
+    const bool match = hint.res_class && wanted == hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    if (match) return w;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = FindByClass(dpy, children[i], wanted);
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
+TempDir::TempDir(const std::string& stem) {
+  std::string pattern = "/tmp/plokplok-" + stem + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder for " + stem);
+  FPath = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(FPath, ignored);
+}
+
+std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  int fd = -1;
+  const pid_t pid = SpawnReading(argv, env, fd);
+  if (pid < 0) return "";
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  const ExitStatus status = Wait(pid, 10s);
+  return status.exited && status.code == 0 ? out : "";
+}
+
+WindowManager::WindowManager() : FHome("openbox") {
+  Display* dpy = SharedServer().Connection();
+  FPid = Spawn({"openbox", "--sm-disable"},
+               Environment({{"DISPLAY", SharedServer().Name()}, {"HOME", FHome.Path()},
+                            {"XDG_CONFIG_HOME", FHome.Path() + "/config"}, {"XDG_CACHE_HOME", FHome.Path() + "/cache"},
+                            {"XDG_DATA_HOME", FHome.Path() + "/data"}}),
+               "/dev/null");
+  // A window manager announces itself with a check window on the root.
+  const bool ready = WaitUntil([&] { return !WindowLongs(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK").empty(); }, 10s);
+  if (FPid < 0 || !ready) throw std::runtime_error("openbox did not start");
+}
+
+WindowManager::~WindowManager() {
+  Stop(FPid);
+  // The next window manager must not see this one's announcement.
+  Display* dpy = SharedServer().Connection();
+  XDeleteProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False));
+  XSync(dpy, False);
+}
+
+MonitorRecording::MonitorRecording(const std::map<std::string, std::string>& env, const std::string& source) {
+  // Small blocks, so the time a block arrives is close to the time its samples were played.
+  int fd = -1;
+  FPid = SpawnReading({"parec", "--device=" + source, "--raw", "--format=s16le", "--rate=44100", "--channels=1",
+                       "--latency-msec=5"},
+                      env, fd);
+  if (FPid < 0) throw std::runtime_error("cannot start parec");
+  FReader = std::thread([this, fd] { Read(fd); });
+  if (!WaitFor(4410, 5s)) throw std::runtime_error("parec records nothing");
+}
+
+MonitorRecording::~MonitorRecording() {
+  Stop(FPid);
+  if (FReader.joinable()) FReader.join();
+}
+
+void MonitorRecording::Read(int fd) {
+  std::vector<char> buffer(4096);
+  std::string partial;
+  for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) {
+    const auto now = std::chrono::steady_clock::now();
+    partial.append(buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t whole = partial.size() / 2;
+    std::lock_guard lock(FMutex);
+    const std::size_t at = FSamples.size();
+    FSamples.resize(at + whole);
+    std::memcpy(FSamples.data() + at, partial.data(), whole * 2);
+    partial.erase(0, whole * 2);
+    FArrivals.emplace_back(FSamples.size(), now);
+  }
+  close(fd);
+}
+
+std::size_t MonitorRecording::Mark() const {
+  std::lock_guard lock(FMutex);
+  return FSamples.size();
+}
+
+std::vector<std::int16_t> MonitorRecording::Samples() const {
+  std::lock_guard lock(FMutex);
+  return FSamples;
+}
+
+std::optional<std::chrono::steady_clock::time_point> MonitorRecording::ArrivalOf(std::size_t index) const {
+  std::lock_guard lock(FMutex);
+  for (const auto& [end, when] : FArrivals)
+    if (index < end) return when;
+  return std::nullopt;
+}
+
+bool MonitorRecording::WaitFor(std::size_t count, std::chrono::milliseconds limit) const {
+  return WaitUntil([&] { return Mark() >= count; }, limit);
+}
+
+SoundServer::SoundServer() : FRuntime("pulse") { Start(); }
+
+SoundServer::~SoundServer() { Stop(FPid); }
+
+std::map<std::string, std::string> SoundServer::ClientEnv() const {
+  return {{"XDG_RUNTIME_DIR", FRuntime.Path()},
+          {"PULSE_SERVER", "unix:" + FRuntime.Path() + "/pulse/native"},
+          {"PULSE_COOKIE", FRuntime.Path() + "/cookie"}};
+}
+
+void SoundServer::Start() {
+  if (FPid > 0) return;
+  std::filesystem::create_directories(FRuntime.Path() + "/home");
+  // No configuration but these modules: a local socket open to this user, and a sink that plays
+  // into nothing, made the default.
+  FPid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                "--load=module-native-protocol-unix auth-anonymous=1",
+                "--load=module-null-sink sink_name=null rate=44100",
+                "--load=module-always-sink"},
+               Environment({{"XDG_RUNTIME_DIR", FRuntime.Path()}, {"HOME", FRuntime.Path() + "/home"},
+                            {"DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}}),
+               "/dev/null");
+  if (FPid < 0) throw std::runtime_error("cannot start pulseaudio");
+  const bool ready = WaitUntil([&] { return !CommandOutput({"pactl", "info"}, ClientEnv()).empty(); }, 10s);
+  if (!ready) throw std::runtime_error("pulseaudio did not answer");
+  CommandOutput({"pactl", "set-default-sink", "null"}, ClientEnv());
+}
+
+void SoundServer::Kill() {
+  if (FPid <= 0) return;
+  kill(FPid, SIGKILL);
+  Wait(FPid, 3000ms);
+  FPid = -1;
+}
+
+int SoundServer::SinkInputs() const {
+  const std::string out = CommandOutput({"pactl", "list", "short", "sink-inputs"}, ClientEnv());
+  if (FPid <= 0) return -1;
+  return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+}
+
+Compositor::Compositor() : FRuntime("weston") {
+  Display* dpy = SharedServer().Connection();
+  FPid = Spawn({"weston", "--backend=x11-backend.so", "--socket=wayland-plok", "--width=" + std::to_string(FWidth),
+                "--height=" + std::to_string(FHeight), "--use-pixman", "--idle-time=0", "--debug"},
+               Environment({{"DISPLAY", SharedServer().Name()}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
+                            {"HOME", FRuntime.Path()}, {"WAYLAND_DISPLAY", ""}}),
+               FRuntime.Path() + "/weston.log");
+  const bool ready = WaitUntil([&] {
+    if (!std::filesystem::exists(FRuntime.Path() + "/wayland-plok")) return false;
+    FOutput = FindByClass(dpy, DefaultRootWindow(dpy), "Weston Compositor");
+    XWindowAttributes a;
+    return FOutput != 0 && XGetWindowAttributes(dpy, FOutput, &a) && a.map_state == IsViewable;
+  }, 20s);
+  if (FPid < 0 || !ready) throw std::runtime_error("weston did not start");
+}
+
+Compositor::~Compositor() { Stop(FPid); }
+
+std::map<std::string, std::string> Compositor::ClientEnv() const {
+  return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-plok"}, {"XDG_RUNTIME_DIR", FRuntime.Path()}};
+}
+
+Screenshot Compositor::Shoot() const {
+  Display* dpy = SharedServer().Connection();
+  Screenshot shot;
+  XImage* image = XGetImage(dpy, FOutput, 0, 0, static_cast<unsigned>(FWidth), static_cast<unsigned>(FHeight), AllPlanes, ZPixmap);
+  if (!image) return shot;
+  shot.width = FWidth;
+  shot.height = FHeight;
+  shot.rgb.resize(static_cast<std::size_t>(FWidth * FHeight));
+  for (int y = 0; y < FHeight; ++y)
+    for (int x = 0; x < FWidth; ++x) shot.rgb[static_cast<std::size_t>(y * FWidth + x)] = XGetPixel(image, x, y) & 0xFFFFFF;
+  XDestroyImage(image);
+  return shot;
+}
+
+std::optional<std::pair<int, int>> Compositor::FieldOrigin() const {
+  const Screenshot shot = Shoot();
+  for (int y = shot.height - 1; y >= 599; --y) {
+    int run = 0;
+    for (int x = 0; x <= shot.width; ++x) {
+      if (x < shot.width && shot.At(x, y) == 0) {
+        ++run;
+        continue;
+      }
+      if (run == 800) return std::make_pair(x - 800, y - 599);
+      run = 0;
+    }
+  }
+  return std::nullopt;
+}
+
+void Compositor::Press(int x, int y, unsigned button) const {
+  Display* dpy = SharedServer().Connection();
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
+  XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+  XSync(dpy, False);
+}
+
+Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin) {
+  Screenshot out;
+  out.width = 800;
+  out.height = 600;
+  out.rgb.resize(800 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) out.rgb[static_cast<std::size_t>(y * 800 + x)] = shot.At(origin.first + x, origin.second + y);
+  return out;
+}

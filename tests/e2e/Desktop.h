@@ -1,0 +1,122 @@
+// The desktop components a player's session has, each started privately for a test and stopped
+// with it: a window manager on the shared Xvfb, a PulseAudio server with a null sink, a Wayland
+// compositor nested in the Xvfb.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "XSession.h"
+
+// A fresh folder under /tmp, removed with everything in it when the object goes.
+class TempDir {
+public:
+  explicit TempDir(const std::string& stem);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return FPath; }
+
+private:
+  std::string FPath;
+};
+
+// openbox managing the shared server, with its own home folder.
+class WindowManager {
+public:
+  WindowManager();
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+  TempDir FHome;
+  pid_t FPid = -1;
+};
+
+// Samples recorded from a sink's monitor, with the time each block arrived.
+class MonitorRecording {
+public:
+  MonitorRecording(const std::map<std::string, std::string>& env, const std::string& source);
+  ~MonitorRecording();
+  MonitorRecording(const MonitorRecording&) = delete;
+  MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+  // The index of the next sample to arrive: samples from here on were played after this call
+  // (give or take the recorder's few milliseconds of latency).
+  std::size_t Mark() const;
+  std::vector<std::int16_t> Samples() const;
+  // When the sample at `index` arrived here; nullopt before it has.
+  std::optional<std::chrono::steady_clock::time_point> ArrivalOf(std::size_t index) const;
+  // Waits until the recording holds at least `count` samples; false on time-out.
+  bool WaitFor(std::size_t count, std::chrono::milliseconds limit) const;
+
+private:
+  void Read(int fd);
+  pid_t FPid = -1;
+  std::thread FReader;
+  mutable std::mutex FMutex;
+  std::vector<std::int16_t> FSamples;
+  std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> FArrivals;  // (end, when)
+};
+
+// A PulseAudio server with a null sink as its default sink, in a private runtime folder.
+class SoundServer {
+public:
+  SoundServer();
+  ~SoundServer();
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+
+  // What a client needs to find this server (and only this one).
+  std::map<std::string, std::string> ClientEnv() const;
+  pid_t Pid() const { return FPid; }
+  // Playback streams on the server now; -1 when it cannot be asked.
+  int SinkInputs() const;
+  // Records the null sink's monitor, mono at 44.1 kHz as the game's sounds are.
+  MonitorRecording Record() const { return MonitorRecording(ClientEnv(), "null.monitor"); }
+  void Kill();
+  void Start();
+
+private:
+  TempDir FRuntime;
+  pid_t FPid = -1;
+};
+
+// weston with its x11 backend, showing its output as a window of the shared Xvfb.
+class Compositor {
+public:
+  Compositor();
+  ~Compositor();
+  Compositor(const Compositor&) = delete;
+  Compositor& operator=(const Compositor&) = delete;
+
+  // What a client needs to reach this compositor and no X server.
+  std::map<std::string, std::string> ClientEnv() const;
+  // The compositor's whole output, read from its X window.
+  Screenshot Shoot() const;
+  // Where the top-left corner of the game's 800 x 600 field is in the output: the black area
+  // exactly 800 wide whose bottom row is lowest. nullopt when none shows.
+  std::optional<std::pair<int, int>> FieldOrigin() const;
+  // Presses a button at a point of the output, through the X server.
+  void Press(int x, int y, unsigned button = 1) const;
+
+private:
+  TempDir FRuntime;
+  pid_t FPid = -1;
+  Window FOutput = 0;
+  int FWidth = 1024, FHeight = 768;
+};
+
+// The 800 x 600 area with its top-left at `origin` of a larger screenshot.
+Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin);
+// Runs a command with the environment changes and returns what it printed, "" on failure.
+std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);

@@ -1,0 +1,270 @@
+// The game on a player's desktop: under a window manager, through a sound server, on Wayland.
+// Each test starts the components it needs in the private Xvfb and stops them again.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "Desktop.h"
+#include "GameShots.h"
+#include "ScoreLine.h"
+#include "platform/Resources.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+class TextDrawing : public ::testing::Environment {
+public:
+  void SetUp() override {
+    StartTextDrawing();
+    SharedServer();
+  }
+};
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+
+template <class Ready>
+bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+void ExpectCleanExit(Game& game) {
+  game.RequestClose();
+  const ExitStatus s = game.WaitExit(3s);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+}
+
+Window ActiveWindow(Display* dpy) {
+  const auto active = WindowLongs(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW");
+  return active.empty() ? 0 : static_cast<Window>(active[0]);
+}
+
+std::vector<std::string> AtomNames(Display* dpy, Window w, const char* property) {
+  std::vector<std::string> names;
+  for (const long atom : WindowLongs(dpy, w, property)) {
+    char* name = XGetAtomName(dpy, static_cast<Atom>(atom));
+    if (name) names.emplace_back(name);
+    XFree(name);
+  }
+  return names;
+}
+
+// A plain window of another program, away from the game, for the window manager to focus.
+class OtherWindow {
+public:
+  OtherWindow() {
+    Display* dpy = SharedServer().Connection();
+    FWindow = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 1050, 800, 200, 150, 0, 0, 0xFFFFFF);
+    XMapWindow(dpy, FWindow);
+    XSync(dpy, False);
+  }
+  ~OtherWindow() {
+    Display* dpy = SharedServer().Connection();
+    XDestroyWindow(dpy, FWindow);
+    XSync(dpy, False);
+  }
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+  Window Handle() const { return FWindow; }
+  // Clicks it, as a player does to work in another program; true once it has the focus.
+  bool Activate() const {
+    Display* dpy = SharedServer().Connection();
+    XWindowAttributes a;
+    if (!WaitUntil([&] { return XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable; }, 5s)) return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, FWindow, DefaultRootWindow(dpy), 100, 75, &x, &y, &child);
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XSync(dpy, False);
+    return WaitUntil([&] { return ActiveWindow(dpy) == FWindow; }, 5s);
+  }
+
+private:
+  Window FWindow = 0;
+};
+
+class UnderAWindowManager : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(game.WaitForWindow(10s)) << game.StdErr(); }
+  void TearDown() override { ExpectCleanExit(game); }
+  WindowManager wm;
+  Game game;
+};
+
+TEST_F(UnderAWindowManager, ThePressThatActivatesTheWindowIsAShot) {
+  ASSERT_TRUE(WaitForTarget(game));
+  const auto empty = EmptyPoint(game.Shoot());
+  ASSERT_TRUE(empty);
+  Display* dpy = SharedServer().Connection();
+  OtherWindow other;
+  long misses = 0;
+  for (const unsigned button : {1u, 3u, 2u}) {
+    SCOPED_TRACE(testing::Message() << "button " << button);
+    ASSERT_TRUE(other.Activate());
+    game.Press(empty->first, empty->second, button);
+    const auto line = WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{0, ++misses});
+    EXPECT_EQ(line, (ScoreLine{0, misses}));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(dpy) != other.Handle(); }, 3s)) << "the press activated the game";
+  }
+}
+
+TEST_F(UnderAWindowManager, FrameAtItsPlaceWithoutMaximizeOrResize) {
+  Display* dpy = SharedServer().Connection();
+  const Window w = game.Handle();
+  std::vector<long> extents;
+  ASSERT_TRUE(WaitUntil([&] { return (extents = WindowLongs(dpy, w, "_NET_FRAME_EXTENTS")).size() == 4; }, 5s));
+  EXPECT_GT(extents[2], 0) << "openbox gives the window a title bar";
+  const auto [cx, cy] = game.ClientOrigin();
+  EXPECT_EQ(std::make_pair(cx - extents[0], cy - extents[2]), std::make_pair(192L, 114L)) << "outer top-left corner";
+
+  std::vector<std::string> actions;
+  ASSERT_TRUE(WaitUntil([&] { return !(actions = AtomNames(dpy, w, "_NET_WM_ALLOWED_ACTIONS")).empty(); }, 5s));
+  const auto offered = [&](const char* action) { return std::find(actions.begin(), actions.end(), action) != actions.end(); };
+  EXPECT_TRUE(offered("_NET_WM_ACTION_MINIMIZE"));
+  EXPECT_TRUE(offered("_NET_WM_ACTION_CLOSE"));
+  EXPECT_TRUE(offered("_NET_WM_ACTION_MOVE"));
+  EXPECT_FALSE(offered("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(offered("_NET_WM_ACTION_MAXIMIZE_VERT"));
+  EXPECT_FALSE(offered("_NET_WM_ACTION_RESIZE"));
+
+  // Asked to maximize, as a double click on the title bar does, the window keeps its size. The
+  // window manager handles requests in order: once it has acted on the activation sent after
+  // the maximize request, it has dealt with that one too.
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(dpy, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  OtherWindow other;
+  ASSERT_TRUE(other.Activate());
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+  EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(800, 600));
+}
+
+// How well the start of a sound resource shows in the recording within half a second after
+// `from`: the best normalized correlation of its first 0.1 s with any stretch there. A sound
+// still playing from an earlier shot may come first; the new one cuts it off anywhere.
+double Likeness(const std::vector<std::int16_t>& recorded, std::size_t from, const char* resource) {
+  const auto bytes = FindResource(HInstance, resource);
+  constexpr std::size_t Length = 4410, Window = 22'050;
+  std::vector<std::int16_t> wave(Length);
+  std::memcpy(wave.data(), bytes.data() + 44, Length * 2);
+  double ww = 0;
+  for (const double w : wave) ww += w * w;
+  double best = 0;
+  for (std::size_t at = from; at < from + Window && at + Length <= recorded.size(); ++at) {
+    double rw = 0, rr = 0;
+    for (std::size_t i = 0; i < Length; ++i) {
+      const double r = recorded[at + i];
+      rw += r * wave[i];
+      rr += r * r;
+    }
+    if (rr > 0) best = std::max(best, rw / std::sqrt(rr * ww));
+  }
+  return best;
+}
+
+TEST(WithASoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream) {
+  SoundServer server;
+  const MonitorRecording recording = server.Record();
+  Game game(server.ClientEnv());
+  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+
+  // Hits until the red bonus shows; the first hit's sound is checked on the way.
+  std::optional<std::array<int, 4>> red;
+  for (int shot = 0; shot < 60 && !red; ++shot) {
+    const auto at = WaitForTarget(game);
+    ASSERT_TRUE(at);
+    const std::size_t mark = recording.Mark();
+    game.Press(at->first, at->second);
+    if (shot == 0) {
+      ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
+      const auto samples = recording.Samples();
+      EXPECT_GT(Likeness(samples, mark, "WAVE_HIT"), 0.95);
+      EXPECT_LT(Likeness(samples, mark, "WAVE_BONUS"), 0.5);
+    }
+    ASSERT_TRUE(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{shot + 1, 0}));
+    red = RedBox(game.Shoot());
+  }
+  ASSERT_TRUE(red) << "no red figure after 60 shots";
+  const ScoreLine before = ReadScoreLine(game.Shoot()).value_or(ScoreLine{});
+  const std::size_t mark = recording.Mark();
+  red = RedBox(game.Shoot());
+  ASSERT_TRUE(red);
+  game.Press((*red)[0] + 40, (*red)[1] + 30);
+  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{before.score + 1000, 0}),
+            (ScoreLine{before.score + 1000, 0}));
+  ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
+  const auto samples = recording.Samples();
+  EXPECT_GT(Likeness(samples, mark, "WAVE_BONUS"), 0.95);
+  EXPECT_LT(Likeness(samples, mark, "WAVE_HIT"), 0.5);
+
+  // Once the last sound has been silent for a while, the game lets its stream go.
+  EXPECT_GE(server.SinkInputs(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, 6s)) << "the idle game still holds a stream";
+  ExpectCleanExit(game);
+  EXPECT_EQ(game.StdErr(), "");
+}
+
+TEST(WithASoundServer, NoServerPlaysOnSilently) {
+  const TempDir nowhere("no-pulse");
+  Game game({{"XDG_RUNTIME_DIR", nowhere.Path()}, {"PULSE_SERVER", "unix:" + nowhere.Path() + "/native"}});
+  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+  const auto at = WaitForTarget(game);
+  ASSERT_TRUE(at);
+  game.Press(at->first, at->second);
+  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
+  ExpectCleanExit(game);
+  EXPECT_EQ(game.StdErr(), "");
+}
+
+TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
+  Compositor weston;
+  Game game(weston.ClientEnv());
+  std::optional<std::pair<int, int>> origin;
+  std::optional<ScoreLine> line;
+  ASSERT_TRUE(WaitUntil([&] {
+    origin = weston.FieldOrigin();
+    return origin && (line = ReadScoreLine(Crop(weston.Shoot(), *origin))) == ScoreLine{0, 0};
+  }, 10s)) << "no field with the score line on the compositor's output; " << game.StdErr();
+  const auto shoot = [&] { return Crop(weston.Shoot(), *origin); };
+  const auto empty = EmptyPoint(shoot());
+  ASSERT_TRUE(empty);
+  weston.Press(origin->first + empty->first, origin->second + empty->second);
+  EXPECT_EQ(WaitForScoreLine(shoot, ScoreLine{0, 1}), (ScoreLine{0, 1}));
+  kill(game.Pid(), SIGTERM);
+  const ExitStatus s = game.WaitExit(3s);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+}
+
+TEST(OnWayland, AWindowThatCannotShowIsOneLineAndAFailure) {
+  Compositor weston;
+  auto env = weston.ClientEnv();
+  env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";  // no way for the picture to reach the window
+  const RunResult r = RunGameTo(env, 10s);
+  ASSERT_TRUE(r.status.exited);
+  EXPECT_EQ(r.status.code, 1);
+  EXPECT_NE(r.stderrText.find("window"), std::string::npos) << r.stderrText;
+  EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+}
+}  // namespace
