@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double frame = reporter.perIteration["ComposeAndCopyFrame"];
   const double floor = reporter.perIteration["FillAndCopyOnly"];
-  if (floor > 0) std::printf("frame cost / fill-and-copy cost: %.2fx (goal: at most 3x)\n", frame / floor);
+  if (floor > 0) std::printf("frame cost / fill-and-copy cost: %.2fx (goal: at most 1.3x)\n", frame / floor);
   Application.Finalize();
   return 0;
 }

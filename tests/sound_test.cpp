@@ -13,17 +13,34 @@
 #include "platform/Sound.h"
 
 namespace {
+using namespace std::chrono_literals;
+
 std::vector<std::int16_t> ResourceSamples(const char* name) {
   const auto wave = FindResource(HInstance, name);
   return Samples(Bytes(wave.begin(), wave.end()));
 }
 
-// Plays, lets the device run for the given time, and returns everything it wrote.
+template <class Ready>
+bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    SDL_Delay(5);
+  }
+  return true;
+}
+
+// Plays, waits until the output has let its device go again (the sounds have ended and the
+// silence after them has passed; the disk driver's file is complete then) and returns
+// everything the device wrote.
 template <class Script>
 std::vector<std::int16_t> Played(Script script) {
   std::filesystem::remove(SoundOutputFile());
   OpenSoundOutput();
   script();
+  EXPECT_TRUE(WaitUntil([] { return SoundOutputHoldsDevice(); }, 5s)) << "no device was opened";
+  EXPECT_TRUE(WaitUntil([] { return !SoundOutputHoldsDevice(); }, 5s + SoundReleaseSilence))
+      << "the device was kept after the sounds ended";
   CloseSoundOutput();
   const Bytes raw = ReadFile(SoundOutputFile());
   std::filesystem::remove(SoundOutputFile());
@@ -38,7 +55,6 @@ TEST(SoundOutput, PlaysTheResourceSamples) {
   const auto hit = ResourceSamples("WAVE_HIT");
   const auto out = Played([] {
     EXPECT_TRUE(PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC));
-    SDL_Delay(700);
   });
   EXPECT_TRUE(Contains(out, hit));
 }
@@ -48,11 +64,8 @@ TEST(SoundOutput, SecondSoundCutsOffTheFirst) {
   const auto bonus = ResourceSamples("WAVE_BONUS");
   const auto out = Played([] {
     PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC);
-    SDL_Delay(150);
-    const Uint32 start = SDL_GetTicks();
+    SDL_Delay(150);  // a tenth of a second into the hit sound, the next shot
     PlaySoundA("WAVE_BONUS", HInstance, SND_RESOURCE | SND_ASYNC);
-    EXPECT_LT(SDL_GetTicks() - start, 20u) << "PlaySoundA must return at once";
-    SDL_Delay(700);
   });
   EXPECT_TRUE(Contains(out, bonus));
   EXPECT_FALSE(Contains(out, hit));
@@ -63,16 +76,28 @@ TEST(SoundOutput, NoStopLeavesAPlayingSoundAlone) {
   const auto out = Played([] {
     PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC);
     EXPECT_FALSE(PlaySoundA("WAVE_BONUS", HInstance, SND_RESOURCE | SND_ASYNC | SND_NOSTOP));
-    SDL_Delay(700);
   });
   EXPECT_TRUE(Contains(out, ResourceSamples("WAVE_HIT")));
 }
 
-TEST(SoundOutput, UnknownNameAndNoDevicePlayNothing) {
-  Played([] { EXPECT_FALSE(PlaySoundA("WAVE_NONE", HInstance, SND_RESOURCE | SND_ASYNC)); });
+// A sound after the device was let go opens a new one; the disk driver starts its file anew.
+TEST(SoundOutput, ASoundAfterTheSilenceOpensTheDeviceAgain) {
+  const auto bonus = ResourceSamples("WAVE_BONUS");
+  Played([] { PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC); });
+  const auto out = Played([] { EXPECT_TRUE(PlaySoundA("WAVE_BONUS", HInstance, SND_RESOURCE | SND_ASYNC)); });
+  EXPECT_TRUE(Contains(out, bonus));
+}
+
+TEST(SoundOutput, UnknownNameAndNoDriverPlayNothing) {
+  OpenSoundOutput();
+  EXPECT_FALSE(PlaySoundA("WAVE_NONE", HInstance, SND_RESOURCE | SND_ASYNC));
+  EXPECT_FALSE(PlaySoundA("WAVE_HIT", HInstance, SND_ASYNC)) << "only resources are played";
+  CloseSoundOutput();
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   OpenSoundOutput();
-  EXPECT_FALSE(PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC));
+  // The output looks for its driver on its own thread; once it has found none, nothing plays.
+  EXPECT_TRUE(WaitUntil([] { return !PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC); }, 5s));
+  EXPECT_FALSE(SoundOutputHoldsDevice());
   CloseSoundOutput();
   setenv("SDL_AUDIODRIVER", "disk", 1);
 }

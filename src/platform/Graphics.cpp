@@ -22,18 +22,30 @@ Uint32 Mapped(const SDL_Surface* surface, TColor c) {
 }
 }  // namespace
 
-// An opened face with the images of the runs of text drawn with it.
+// Hashing that finds a run by its string_view, with no string made for the look-up.
+struct TRunHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// One run of text as the horizontal stretches of its inked pixels, relative to its top-left.
+struct TInkRun {
+  struct TSpan {
+    int Y, X, Length;
+  };
+  int Width = 0, Height = 0;
+  std::vector<TSpan> Spans;
+};
+
+// An opened face with the ink of the runs of text drawn with it.
 // Glyphs are crisp, unsmoothed: small Japanese text art stays sharp on black, the way bitmap
 // gothic faces showed it, and every pixel of a target is exactly its grey. A run is rendered
-// once as an 8-bit image whose entry 0 is transparent and entry 1 the ink; drawing it in a
-// colour only changes entry 1, so a target fading through 256 greys is rendered once.
+// once and kept as the spans of its ink, so drawing it in any colour is a few short fills: a
+// frame's text costs little next to filling and copying the field.
 class TTextRenderer {
 public:
   explicit TTextRenderer(TTF_Font* font) : FFont(font) {}
-  ~TTextRenderer() {
-    Forget();
-    TTF_CloseFont(FFont);
-  }
+  ~TTextRenderer() { TTF_CloseFont(FFont); }
   TTextRenderer(const TTextRenderer&) = delete;
   TTextRenderer& operator=(const TTextRenderer&) = delete;
 
@@ -42,42 +54,54 @@ public:
   // Widths are cached too: word-wrapping measures the same few runs on every frame.
   int Measure(std::string_view text) {
     if (text.empty()) return 0;
-    std::string key(text);
-    if (auto found = FWidths.find(key); found != FWidths.end()) return found->second;
+    if (auto found = FWidths.find(text); found != FWidths.end()) return found->second;
     if (FWidths.size() >= MaxCachedRuns) FWidths.clear();
+    std::string key(text);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(FFont, key.c_str(), &w, &h) != 0) w = 0;
     FWidths.emplace(std::move(key), w);
     return w;
   }
 
-  // The run in the given colour, owned by the cache; nullptr for text that draws nothing.
-  SDL_Surface* Run(std::string_view text, TColor colour) {
+  // The run's ink, owned by the cache; nullptr for text that draws nothing.
+  const TInkRun* Run(std::string_view text) {
     if (text.empty()) return nullptr;
-    std::string key(text);
-    auto found = FRuns.find(key);
+    auto found = FRuns.find(text);
     if (found == FRuns.end()) {
-      if (FRuns.size() >= MaxCachedRuns) Forget();
-      const SDL_Color ink{255, 255, 255, 255};
-      SDL_Surface* rendered = TTF_RenderUTF8_Solid(FFont, key.c_str(), ink);
-      found = FRuns.emplace(std::move(key), rendered).first;
+      if (FRuns.size() >= MaxCachedRuns) FRuns.clear();
+      found = FRuns.emplace(std::string(text), Render(std::string(text))).first;
     }
-    SDL_Surface* run = found->second;
-    if (run != nullptr && run->format->palette != nullptr) {
-      const SDL_Color ink{GetRValue(colour), GetGValue(colour), GetBValue(colour), 255};
-      SDL_SetPaletteColors(run->format->palette, &ink, 1, 1);
-    }
-    return run;
+    return found->second.Width > 0 ? &found->second : nullptr;
   }
 
 private:
-  void Forget() {
-    for (auto& [text, run] : FRuns) SDL_FreeSurface(run);
-    FRuns.clear();
+  TInkRun Render(const std::string& text) {
+    TInkRun ink;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* rendered = TTF_RenderUTF8_Solid(FFont, text.c_str(), white);
+    if (rendered == nullptr) return ink;
+    ink.Width = rendered->w;
+    ink.Height = rendered->h;
+    // An 8-bit image: entry 0 is the transparent background, anything else ink.
+    for (int y = 0; y < rendered->h; ++y) {
+      const Uint8* row = static_cast<const Uint8*>(rendered->pixels) + static_cast<std::ptrdiff_t>(y) * rendered->pitch;
+      for (int x = 0; x < rendered->w;) {
+        if (row[x] == 0) {
+          ++x;
+          continue;
+        }
+        const int start = x;
+        while (x < rendered->w && row[x] != 0) ++x;
+        ink.Spans.push_back({y, start, x - start});
+      }
+    }
+    SDL_FreeSurface(rendered);
+    return ink;
   }
+
   TTF_Font* FFont;
-  std::unordered_map<std::string, SDL_Surface*> FRuns;
-  std::unordered_map<std::string, int> FWidths;
+  std::unordered_map<std::string, TInkRun, TRunHash, std::equal_to<>> FRuns;
+  std::unordered_map<std::string, int, TRunHash, std::equal_to<>> FWidths;
 };
 
 void TFont::Assign(const TFont& Source) {
@@ -118,17 +142,32 @@ void TCanvas::FillRect(const TRect& Rect) {
 
 void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
   SDL_Surface* target = Target();
-  SDL_Surface* run = Font.Renderer().Run(Text, Font.Color);
+  const TInkRun* run = Font.Renderer().Run(Text);
   if (target == nullptr || run == nullptr) return;
-  const SDL_Rect clip = ToSdl(Clip);
-  SDL_SetClipRect(target, &clip);
-  SDL_Rect at{X, Y, run->w, run->h};
+  const int left = std::max(Clip.Left, 0), top = std::max(Clip.Top, 0);
+  const int right = std::min(Clip.Right, target->w), bottom = std::min(Clip.Bottom, target->h);
   if (Brush.Style == bsSolid) {
-    SDL_Rect box = at;
-    SDL_FillRect(target, &box, Mapped(target, Brush.Color));  // SDL clips the box to Clip
+    SDL_Rect box{std::max(X, left), std::max(Y, top), 0, 0};
+    box.w = std::min(X + run->Width, right) - box.x;
+    box.h = std::min(Y + run->Height, bottom) - box.y;
+    if (box.w > 0 && box.h > 0) SDL_FillRect(target, &box, Mapped(target, Brush.Color));
   }
-  SDL_BlitSurface(run, nullptr, target, &at);
-  SDL_SetClipRect(target, nullptr);
+  const Uint32 ink = Mapped(target, Font.Color);
+  const bool fourBytes = target->format->BytesPerPixel == 4;  // bitmaps always; windows nearly always
+  auto* pixels = static_cast<Uint8*>(target->pixels);
+  for (const TInkRun::TSpan& span : run->Spans) {
+    const int y = Y + span.Y;
+    if (y < top || y >= bottom) continue;
+    const int from = std::max(X + span.X, left), to = std::min(X + span.X + span.Length, right);
+    if (from >= to) continue;
+    if (fourBytes) {
+      auto* row = reinterpret_cast<Uint32*>(pixels + static_cast<std::ptrdiff_t>(y) * target->pitch);
+      std::fill(row + from, row + to, ink);
+    } else {
+      const SDL_Rect stretch{from, y, to - from, 1};
+      SDL_FillRect(target, &stretch, ink);
+    }
+  }
 }
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {

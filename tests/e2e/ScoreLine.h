@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "Screenshot.h"
@@ -13,6 +14,9 @@ struct ScoreLine {
   long score = 0, miss = 0;
   bool operator==(const ScoreLine&) const = default;
 };
+inline std::ostream& operator<<(std::ostream& os, const ScoreLine& l) {
+  return os << "Score: " << l.score << " Miss: " << l.miss;
+}
 
 // Starts the platform headless for drawing the reference lines; once, before reading.
 void StartTextDrawing();
