@@ -1,6 +1,7 @@
 // Measures the real game against the floor program in one Xvfb: CPU over wall time, resident
 // memory, time to the first frame, simulation ticks a second (idle machine and other core busy),
-// frame interval. With --soak SECONDS: presses every 20 ms at random points, then reports the
+// frame interval; with a real PulseAudio server (null sink), the idle cost of the game and the
+// server together and the time from a press to its sound on the sink. With --soak SECONDS: presses every 20 ms at random points, then reports the
 // growth of resident memory after the warm-up and whether the game still answers.
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "Desktop.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
 
@@ -126,6 +128,69 @@ std::pair<double, double> FrameIntervals(const Game& game, seconds length) {
   return {gaps.front(), gaps[gaps.size() / 2]};
 }
 
+struct SoundFigures {
+  double idleCpuPerWall = 0;  // the game and the server together
+  double serverCpuPerWall = 0;
+  int idleStreams = -1;
+  double medianMs = 0, worstMs = 0, coldMs = 0;
+};
+
+// Milliseconds from a press on a target to the first loud sample of its sound on the sink's
+// monitor; negative when none came.
+double PressToSound(const Game& game, const MonitorRecording& recording) {
+  const auto at = WaitForTarget(game);
+  if (!at) return -1;
+  const std::size_t mark = recording.Mark();
+  const auto t0 = steady_clock::now();
+  game.Press(at->first, at->second);
+  if (!recording.WaitFor(mark + 22'050, 5s)) return -1;
+  const auto samples = recording.Samples();
+  std::size_t onset = mark;
+  while (onset < samples.size() && std::abs(samples[onset]) < 1000) ++onset;
+  const auto arrived = recording.ArrivalOf(onset);
+  return arrived ? duration<double, std::milli>(*arrived - t0).count() : -1;
+}
+
+SoundFigures MeasureSound(seconds length) {
+  SoundFigures figures;
+  SoundServer server;
+  {
+    // Idle: one shot, so the game has had a stream, then no shot for 5 s before and while counting.
+    Game game(server.ClientEnv());
+    if (!game.WaitForWindow()) return figures;
+    if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);
+    std::this_thread::sleep_for(5s);
+    figures.idleStreams = server.SinkInputs();
+    const double game0 = CpuSeconds(game.Pid()), server0 = CpuSeconds(server.Pid());
+    const auto t0 = steady_clock::now();
+    std::this_thread::sleep_for(length);
+    const double wall = duration<double>(steady_clock::now() - t0).count();
+    const double serverCpu = CpuSeconds(server.Pid()) - server0;
+    figures.serverCpuPerWall = serverCpu / wall;
+    figures.idleCpuPerWall = (CpuSeconds(game.Pid()) - game0 + serverCpu) / wall;
+    game.RequestClose();
+    game.WaitExit(5s);
+  }
+  const MonitorRecording recording = server.Record();
+  Game game(server.ClientEnv());
+  if (!game.WaitForWindow()) return figures;
+  std::vector<double> warm;
+  for (int press = 0; press < 11; ++press) {
+    const double ms = PressToSound(game, recording);
+    if (press > 0) warm.push_back(ms);  // the first opens the stream, as after any silence
+    std::this_thread::sleep_for(300ms);
+  }
+  std::sort(warm.begin(), warm.end());
+  figures.medianMs = (warm[4] + warm[5]) / 2;
+  figures.worstMs = warm.back();
+  if (warm.front() < 0) figures.worstMs = -1;
+  std::this_thread::sleep_for(5s);  // the game lets its stream go
+  figures.coldMs = PressToSound(game, recording);
+  game.RequestClose();
+  game.WaitExit(5s);
+  return figures;
+}
+
 pid_t BusyLoop() {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -134,6 +199,8 @@ pid_t BusyLoop() {
   }
   return pid;
 }
+
+void PrintSound(const SoundFigures& sound, double floorCpuPerWall);
 
 int Measure(seconds length) {
   const Cost floor = RunFor(FLOOR_BINARY, length);
@@ -150,6 +217,7 @@ int Measure(seconds length) {
   const auto [shortest, typical] = FrameIntervals(running, 5s);
   running.RequestClose();
   running.WaitExit(3s);
+  const SoundFigures sound = MeasureSound(length);
 
   std::printf("CPU over wall time: game %.4f, floor %.4f: %.2fx the floor (goal: at most 1.3x)\n",
               game.cpuPerWall, floor.cpuPerWall, game.cpuPerWall / floor.cpuPerWall);
@@ -160,7 +228,17 @@ int Measure(seconds length) {
               busyTicks);
   std::printf("frame interval: typical %.3f s, shortest seen %.3f s (goal: 0.1 s, never faster)\n", typical,
               shortest);
+  PrintSound(sound, floor.cpuPerWall);
   return 0;
+}
+
+void PrintSound(const SoundFigures& sound, double floorCpuPerWall) {
+  std::printf("with PulseAudio, idle for 5 s: game + server %.4f (server %.4f) over wall time: %.2fx the floor "
+              "(goal: at most 1.15x); streams held: %d (goal: 0)\n",
+              sound.idleCpuPerWall, sound.serverCpuPerWall, sound.idleCpuPerWall / floorCpuPerWall, sound.idleStreams);
+  std::printf("press to sound on the sink: median %.1f ms, worst of 10 %.1f ms (goals: 20, 35); first press after 5 s "
+              "of silence %.1f ms (goal: 40)\n",
+              sound.medianMs, sound.worstMs, sound.coldMs);
 }
 
 int Soak(seconds length) {
@@ -204,6 +282,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) return Soak(seconds(std::atol(argv[2])));
   if (argc == 3 && std::strcmp(argv[1], "--seconds") == 0) return Measure(seconds(std::atol(argv[2])));
   if (argc == 1) return Measure(20s);
-  std::fprintf(stderr, "usage: measure [--seconds N | --soak SECONDS]\n");
+  if (argc == 3 && std::strcmp(argv[1], "--sound") == 0) {  // the sound figures alone, against the floor
+    const seconds length(std::atol(argv[2]));
+    const Cost floor = RunFor(FLOOR_BINARY, length);
+    PrintSound(MeasureSound(length), floor.cpuPerWall);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: measure [--seconds N | --sound SECONDS | --soak SECONDS]\n");
   return 2;
 }

@@ -44,5 +44,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libfontconfig1 fonts-ipafont-gothic; do
   grep -q "$p" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q libdecor-0-plugin-1-cairo <<<"$recommends" || fail "Recommends lacks the Wayland decorations: $recommends"
 if dpkg-deb -c "$deb" | grep -q -E 'libSDL2|\.ttf$'; then fail "the package bundles a library or font"; fi
 echo "installed and packaged: $(wc -l <<<"$expected") files; Depends: $depends"

@@ -16,7 +16,7 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int SampleRate = 44'100;
-constexpr Uint16 DeviceFrames = 512;  // about 12 ms from the shot to the sound
+constexpr Uint16 DeviceFrames = 256;  // about 6 ms a block: a shot is heard at once
 constexpr int BytesPerSecond = SampleRate * 2;
 
 // The audio device lives on a thread of its own. Opening a stream on a sound server takes a few
