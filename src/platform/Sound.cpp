@@ -71,6 +71,11 @@ private:
   }
 
   void Run() {
+    RunDevice();
+    SDL_TLSCleanup();  // SDL's per-thread error text, which it frees only for threads of its own
+  }
+
+  void RunDevice() {
     snd_lib_error_set_handler(IgnoreAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::lock_guard lock(FMutex);
