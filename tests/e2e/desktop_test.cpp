@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "Desktop.h"
@@ -160,25 +161,30 @@ TEST_F(UnderAWindowManager, FrameAtItsPlaceWithoutMaximizeOrResize) {
   EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(800, 600));
 }
 
-// How well the start of a sound resource shows in the recording within half a second after
-// `from`: the best normalized correlation of its first 0.1 s with any stretch there. A sound
-// still playing from an earlier shot may come first; the new one cuts it off anywhere.
+// How well a sound resource shows in the recording within half a second after `from`: the best
+// normalized correlation of one of the 46 ms pieces of its first 0.19 s with any stretch there.
+// A sound still playing from an earlier shot may come first; the new one cuts it off anywhere.
+// Pieces this short leave a clean one when a monitor recording has a dropout on a loaded
+// machine, and are long enough that the two sounds, an octave apart, never pass for each other.
 double Likeness(const std::vector<std::int16_t>& recorded, std::size_t from, const char* resource) {
   const auto bytes = FindResource(HInstance, resource);
-  constexpr std::size_t Length = 4410, Window = 22'050;
-  std::vector<std::int16_t> wave(Length);
-  std::memcpy(wave.data(), bytes.data() + 44, Length * 2);
-  double ww = 0;
-  for (const double w : wave) ww += w * w;
+  constexpr std::size_t Length = 2048, Pieces = 4, Window = 22'050;
+  std::vector<std::int16_t> wave(Length * Pieces);
+  std::memcpy(wave.data(), bytes.data() + 44, wave.size() * 2);
   double best = 0;
-  for (std::size_t at = from; at < from + Window && at + Length <= recorded.size(); ++at) {
-    double rw = 0, rr = 0;
-    for (std::size_t i = 0; i < Length; ++i) {
-      const double r = recorded[at + i];
-      rw += r * wave[i];
-      rr += r * r;
+  for (std::size_t piece = 0; piece < Pieces; ++piece) {
+    const std::int16_t* w = wave.data() + piece * Length;
+    double ww = 0;
+    for (std::size_t i = 0; i < Length; ++i) ww += static_cast<double>(w[i]) * w[i];
+    for (std::size_t at = from; at < from + Window && at + Length <= recorded.size(); ++at) {
+      double rw = 0, rr = 0;
+      for (std::size_t i = 0; i < Length; ++i) {
+        const double r = recorded[at + i];
+        rw += r * w[i];
+        rr += r * r;
+      }
+      if (rr > 0 && ww > 0) best = std::max(best, rw / std::sqrt(rr * ww));
     }
-    if (rr > 0) best = std::max(best, rw / std::sqrt(rr * ww));
   }
   return best;
 }
@@ -207,6 +213,11 @@ TEST(WithASoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream)
   }
   ASSERT_TRUE(red) << "no red figure after 60 shots";
   const ScoreLine before = ReadScoreLine(game.Shoot()).value_or(ScoreLine{});
+  // The last hit's sound has ended: all that follows is the bonus sound.
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto samples = recording.Samples();
+    return samples.size() > 4410 && std::all_of(samples.end() - 4410, samples.end(), [](std::int16_t v) { return v == 0; });
+  }, 3s));
   const std::size_t mark = recording.Mark();
   red = RedBox(game.Shoot());
   ASSERT_TRUE(red);
@@ -225,6 +236,26 @@ TEST(WithASoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream)
   EXPECT_EQ(game.StdErr(), "");
 }
 
+// The window goes at once; the process follows as soon as the server lets the stream go, which a
+// null sink that nobody listens to takes up to two seconds over.
+TEST(WithASoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {
+  SoundServer server;
+  Game game(server.ClientEnv());
+  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+  const auto at = WaitForTarget(game);
+  ASSERT_TRUE(at);
+  game.Press(at->first, at->second);
+  ASSERT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 3s)) << "the hit sound never reached the server";
+  game.RequestClose();
+  Display* dpy = SharedServer().Connection();
+  XWindowAttributes a;
+  EXPECT_TRUE(WaitUntil([&] { return !XGetWindowAttributes(dpy, game.Handle(), &a) || a.map_state != IsViewable; }, 1s));
+  const ExitStatus s = game.WaitExit(4s);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+  EXPECT_EQ(server.SinkInputs(), 0);
+}
+
 TEST(WithASoundServer, NoServerPlaysOnSilently) {
   const TempDir nowhere("no-pulse");
   Game game({{"XDG_RUNTIME_DIR", nowhere.Path()}, {"PULSE_SERVER", "unix:" + nowhere.Path() + "/native"}});
@@ -239,7 +270,11 @@ TEST(WithASoundServer, NoServerPlaysOnSilently) {
 
 TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
   Compositor weston;
-  Game game(weston.ClientEnv());
+  const TempDir home("wayland-home");
+  auto env = weston.ClientEnv();
+  env["HOME"] = home.Path();  // the GL path must leave no shader cache or anything else there
+  env["XDG_CACHE_HOME"] = "";
+  Game game(env);
   std::optional<std::pair<int, int>> origin;
   std::optional<ScoreLine> line;
   ASSERT_TRUE(WaitUntil([&] {
@@ -255,6 +290,7 @@ TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
   const ExitStatus s = game.WaitExit(3s);
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 0) << game.StdErr();
+  EXPECT_TRUE(std::filesystem::is_empty(home.Path())) << "the game wrote into its home folder";
 }
 
 TEST(OnWayland, AWindowThatCannotShowIsOneLineAndAFailure) {
