@@ -18,17 +18,6 @@
 namespace {
 using namespace std::chrono_literals;
 
-// Waits up to `limit` for `ready`, checking every 10 ms.
-template <class Ready>
-bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 void Stop(pid_t& pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);

@@ -29,16 +29,6 @@ public:
 };
 [[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
 
-template <class Ready>
-bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 void ExpectCleanExit(Game& game) {
   game.RequestClose();
   const ExitStatus s = game.WaitExit(3s);
