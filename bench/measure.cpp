@@ -1,8 +1,9 @@
-// Measures the real game against the floor program in one Xvfb: CPU over wall time, resident
-// memory, time to the first frame, simulation ticks a second (idle machine and other core busy),
-// frame interval; with a real PulseAudio server (null sink), the idle cost of the game and the
-// server together and the time from a press to its sound on the sink. With --soak SECONDS: presses every 20 ms at random points, then reports the
-// growth of resident memory after the warm-up and whether the game still answers.
+// Measures the real game against the floor program, side by side in one Xvfb: CPU over wall
+// time, resident memory, time to the first frame, simulation ticks a second (idle machine and
+// other core busy), frame interval; with a real PulseAudio server (null sink), the idle cost of
+// the game and the server together and the time from a press to its sound on the sink. With
+// --soak SECONDS: presses every 20 ms at random points, then reports the growth of resident
+// memory after the warm-up and whether the game still answers.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,27 +44,55 @@ long RssKb(pid_t pid) {
   return -1;
 }
 
-struct Cost {
-  double cpuPerWall = 0;
-  long rssKb = 0;
+// CPU over wall time of the floor, the game and (when given) a sound server, counted over the
+// same stretch of time with both programs running side by side, so that whatever else the machine
+// does weighs on both alike; and the game's resident memory.
+struct SideBySide {
+  double floorCpuPerWall = 0, gameCpuPerWall = 0, serverCpuPerWall = 0;
+  long floorRssKb = 0, gameRssKb = 0;
 };
 
-Cost RunFor(const std::string& binary, seconds length) {
-  Game program({}, "", binary);
-  if (!program.WaitForWindow()) {
-    std::fprintf(stderr, "measure: %s showed no window\n", binary.c_str());
+SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gameEnv, pid_t server) {
+  Game floor({}, "", FLOOR_BINARY);
+  if (!floor.WaitForWindow()) {
+    std::fprintf(stderr, "measure: the floor program showed no window\n");
+    std::exit(1);
+  }
+  Game game(gameEnv);  // mapped last, so it is the one on top
+  if (!game.WaitForWindow()) {
+    std::fprintf(stderr, "measure: the game showed no window\n");
     std::exit(1);
   }
   std::this_thread::sleep_for(1s);  // past start-up
-  const double cpu0 = CpuSeconds(program.Pid());
+  if (server > 0) {
+    // One shot, so the game has had a stream, then no shot for 5 s before and while counting.
+    if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);
+    std::this_thread::sleep_for(5s);
+  }
+  const auto serverCpu = [&] { return server > 0 ? CpuSeconds(server) : 0.0; };
+  const double floor0 = CpuSeconds(floor.Pid()), game0 = CpuSeconds(game.Pid()), server0 = serverCpu();
   const auto t0 = steady_clock::now();
   std::this_thread::sleep_for(length);
-  const double cpu1 = CpuSeconds(program.Pid());
+  const double floor1 = CpuSeconds(floor.Pid()), game1 = CpuSeconds(game.Pid()), server1 = serverCpu();
   const double wall = duration<double>(steady_clock::now() - t0).count();
-  Cost cost{(cpu1 - cpu0) / wall, RssKb(program.Pid())};
-  program.RequestClose();
-  program.WaitExit(3s);
+  SideBySide cost{(floor1 - floor0) / wall, (game1 - game0) / wall, (server1 - server0) / wall,
+                  RssKb(floor.Pid()), RssKb(game.Pid())};
+  for (Game* program : {&game, &floor}) {
+    program->RequestClose();
+    program->WaitExit(5s);
+  }
   return cost;
+}
+
+// Three rounds, the median one by the ratio of game (and server) to floor: a figure of 1 % of a
+// core moves by a tenth between rounds as the machine's other work comes and goes.
+SideBySide RunSideBySide(seconds length, const std::map<std::string, std::string>& gameEnv = {},
+                         pid_t server = -1) {
+  std::vector<SideBySide> rounds;
+  for (int round = 0; round < 3; ++round) rounds.push_back(RunOnce(length, gameEnv, server));
+  const auto ratio = [](const SideBySide& c) { return (c.gameCpuPerWall + c.serverCpuPerWall) / c.floorCpuPerWall; };
+  std::sort(rounds.begin(), rounds.end(), [&](const SideBySide& a, const SideBySide& b) { return ratio(a) < ratio(b); });
+  return rounds[1];
 }
 
 double MillisToFirstFrame() {
@@ -129,6 +158,7 @@ std::pair<double, double> FrameIntervals(const Game& game, seconds length) {
 }
 
 struct SoundFigures {
+  double floorCpuPerWall = 0;
   double idleCpuPerWall = 0;  // the game and the server together
   double serverCpuPerWall = 0;
   int idleStreams = -1;
@@ -154,23 +184,11 @@ double PressToSound(const Game& game, const MonitorRecording& recording) {
 SoundFigures MeasureSound(seconds length) {
   SoundFigures figures;
   SoundServer server;
-  {
-    // Idle: one shot, so the game has had a stream, then no shot for 5 s before and while counting.
-    Game game(server.ClientEnv());
-    if (!game.WaitForWindow()) return figures;
-    if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);
-    std::this_thread::sleep_for(5s);
-    figures.idleStreams = server.SinkInputs();
-    const double game0 = CpuSeconds(game.Pid()), server0 = CpuSeconds(server.Pid());
-    const auto t0 = steady_clock::now();
-    std::this_thread::sleep_for(length);
-    const double wall = duration<double>(steady_clock::now() - t0).count();
-    const double serverCpu = CpuSeconds(server.Pid()) - server0;
-    figures.serverCpuPerWall = serverCpu / wall;
-    figures.idleCpuPerWall = (CpuSeconds(game.Pid()) - game0 + serverCpu) / wall;
-    game.RequestClose();
-    game.WaitExit(5s);
-  }
+  const SideBySide idle = RunSideBySide(length, server.ClientEnv(), server.Pid());
+  figures.idleStreams = server.SinkInputs();
+  figures.floorCpuPerWall = idle.floorCpuPerWall;
+  figures.serverCpuPerWall = idle.serverCpuPerWall;
+  figures.idleCpuPerWall = idle.gameCpuPerWall + idle.serverCpuPerWall;
   const MonitorRecording recording = server.Record();
   Game game(server.ClientEnv());
   if (!game.WaitForWindow()) return figures;
@@ -200,11 +218,10 @@ pid_t BusyLoop() {
   return pid;
 }
 
-void PrintSound(const SoundFigures& sound, double floorCpuPerWall);
+void PrintSound(const SoundFigures& sound);
 
 int Measure(seconds length) {
-  const Cost floor = RunFor(FLOOR_BINARY, length);
-  const Cost game = RunFor(GAME_BINARY, length);
+  const SideBySide cost = RunSideBySide(length);
   const double firstFrame = MillisToFirstFrame();
   Game running;
   running.WaitForWindow();
@@ -220,22 +237,23 @@ int Measure(seconds length) {
   const SoundFigures sound = MeasureSound(length);
 
   std::printf("CPU over wall time: game %.4f, floor %.4f: %.2fx the floor (goal: at most 1.3x)\n",
-              game.cpuPerWall, floor.cpuPerWall, game.cpuPerWall / floor.cpuPerWall);
+              cost.gameCpuPerWall, cost.floorCpuPerWall, cost.gameCpuPerWall / cost.floorCpuPerWall);
   std::printf("resident memory: game %.1f MB, floor %.1f MB: floor + %.1f MB (goal: at most floor + 12 MB)\n",
-              game.rssKb / 1024.0, floor.rssKb / 1024.0, (game.rssKb - floor.rssKb) / 1024.0);
+              cost.gameRssKb / 1024.0, cost.floorRssKb / 1024.0, (cost.gameRssKb - cost.floorRssKb) / 1024.0);
   std::printf("start to first frame: %.0f ms, median of 3 warm starts (goal: under 150 ms)\n", firstFrame);
   std::printf("simulation ticks a second: %.1f idle, %.1f with the other core busy (goal: 64 +- 3)\n", idleTicks,
               busyTicks);
   std::printf("frame interval: typical %.3f s, shortest seen %.3f s (goal: 0.1 s, never faster)\n", typical,
               shortest);
-  PrintSound(sound, floor.cpuPerWall);
+  PrintSound(sound);
   return 0;
 }
 
-void PrintSound(const SoundFigures& sound, double floorCpuPerWall) {
-  std::printf("with PulseAudio, idle for 5 s: game + server %.4f (server %.4f) over wall time: %.2fx the floor "
-              "(goal: at most 1.15x); streams held: %d (goal: 0)\n",
-              sound.idleCpuPerWall, sound.serverCpuPerWall, sound.idleCpuPerWall / floorCpuPerWall, sound.idleStreams);
+void PrintSound(const SoundFigures& sound) {
+  std::printf("with PulseAudio, idle for 5 s: game + server %.4f (server %.4f), floor %.4f, over wall time: %.2fx "
+              "the floor (goal: at most 1.15x); streams held: %d (goal: 0)\n",
+              sound.idleCpuPerWall, sound.serverCpuPerWall, sound.floorCpuPerWall,
+              sound.idleCpuPerWall / sound.floorCpuPerWall, sound.idleStreams);
   std::printf("press to sound on the sink: median %.1f ms, worst of 10 %.1f ms (goals: 20, 35); first press after 5 s "
               "of silence %.1f ms (goal: 40)\n",
               sound.medianMs, sound.worstMs, sound.coldMs);
@@ -281,11 +299,9 @@ int Soak(seconds length) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) return Soak(seconds(std::atol(argv[2])));
   if (argc == 3 && std::strcmp(argv[1], "--seconds") == 0) return Measure(seconds(std::atol(argv[2])));
-  if (argc == 1) return Measure(20s);
+  if (argc == 1) return Measure(10s);
   if (argc == 3 && std::strcmp(argv[1], "--sound") == 0) {  // the sound figures alone, against the floor
-    const seconds length(std::atol(argv[2]));
-    const Cost floor = RunFor(FLOOR_BINARY, length);
-    PrintSound(MeasureSound(length), floor.cpuPerWall);
+    PrintSound(MeasureSound(seconds(std::atol(argv[2]))));
     return 0;
   }
   std::fprintf(stderr, "usage: measure [--seconds N | --sound SECONDS | --soak SECONDS]\n");

@@ -41,6 +41,7 @@ std::vector<std::int16_t> Played(Script script) {
   EXPECT_TRUE(WaitUntil([] { return SoundOutputHoldsDevice(); }, 5s)) << "no device was opened";
   EXPECT_TRUE(WaitUntil([] { return !SoundOutputHoldsDevice(); }, 5s + SoundReleaseSilence))
       << "the device was kept after the sounds ended";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio runs on with no device";
   CloseSoundOutput();
   const Bytes raw = ReadFile(SoundOutputFile());
   std::filesystem::remove(SoundOutputFile());
@@ -93,12 +94,15 @@ TEST(SoundOutput, UnknownNameAndNoDriverPlayNothing) {
   EXPECT_FALSE(PlaySoundA("WAVE_NONE", HInstance, SND_RESOURCE | SND_ASYNC));
   EXPECT_FALSE(PlaySoundA("WAVE_HIT", HInstance, SND_ASYNC)) << "only resources are played";
   CloseSoundOutput();
+  EXPECT_FALSE(PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC)) << "the output is closed";
+  // Without a driver the sound is silent and the next one tries again.
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   OpenSoundOutput();
-  // The output looks for its driver on its own thread; once it has found none, nothing plays.
-  EXPECT_TRUE(WaitUntil([] { return !PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC); }, 5s));
-  EXPECT_FALSE(SoundOutputHoldsDevice());
+  for (int shot = 0; shot < 3; ++shot) PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC);
   CloseSoundOutput();
+  EXPECT_FALSE(SoundOutputHoldsDevice());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   setenv("SDL_AUDIODRIVER", "disk", 1);
 }
+
 }  // namespace

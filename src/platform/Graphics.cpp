@@ -155,14 +155,22 @@ void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
   const Uint32 ink = Mapped(target, Font.Color);
   const bool fourBytes = target->format->BytesPerPixel == 4;  // bitmaps always; windows nearly always
   auto* pixels = static_cast<Uint8*>(target->pixels);
+  const auto row = [&](int y) { return reinterpret_cast<Uint32*>(pixels + static_cast<std::ptrdiff_t>(y) * target->pitch); };
+  if (fourBytes && X >= left && Y >= top && X + run->Width <= right && Y + run->Height <= bottom) {
+    // The whole run inside the clip, as nearly every run of a frame is: no clipping per span.
+    for (const TInkRun::TSpan& span : run->Spans) {
+      Uint32* at = row(Y + span.Y) + X + span.X;
+      std::fill(at, at + span.Length, ink);
+    }
+    return;
+  }
   for (const TInkRun::TSpan& span : run->Spans) {
     const int y = Y + span.Y;
     if (y < top || y >= bottom) continue;
     const int from = std::max(X + span.X, left), to = std::min(X + span.X + span.Length, right);
     if (from >= to) continue;
     if (fourBytes) {
-      auto* row = reinterpret_cast<Uint32*>(pixels + static_cast<std::ptrdiff_t>(y) * target->pitch);
-      std::fill(row + from, row + to, ink);
+      std::fill(row(y) + from, row(y) + to, ink);
     } else {
       const SDL_Rect stretch{from, y, to - from, 1};
       SDL_FillRect(target, &stretch, ink);

@@ -22,15 +22,16 @@ constexpr int BytesPerSecond = SampleRate * 2;
 // The audio device lives on a thread of its own. Opening a stream on a sound server takes a few
 // milliseconds, but closing one can block for seconds (SDL waits for the server's next request
 // for data), so neither may happen on the game's thread. That thread only hands over which sound
-// to start; this one opens the device when a sound comes, and lets it go after a short silence,
-// so an idle game holds no stream on the sound server and costs it nothing.
+// to start; this one starts SDL's audio and opens the device when a sound comes, and lets both go
+// after a short silence. An idle game then holds no stream on the sound server and runs none of
+// SDL's audio threads (its ALSA backend reads the sound configuration every five seconds to look
+// for new cards), and a sound server that went away and came back is found afresh.
 class TSoundOutput {
 public:
   void Start() {
     std::lock_guard lock(FMutex);
     if (FThread.joinable()) return;
     FStopping = false;
-    FAvailable = true;
     FThread = std::thread([this] { Run(); });
   }
 
@@ -49,10 +50,10 @@ public:
 
   ~TSoundOutput() { Stop(); }
 
-  // False when the output is not started or has no sound driver at all.
+  // False when the output is not started, or with noStop while a sound plays.
   bool Play(std::span<const std::uint8_t> wave, bool noStop) {
     std::lock_guard lock(FMutex);
-    if (!FThread.joinable() || !FAvailable) return false;
+    if (!FThread.joinable()) return false;
     const auto now = Clock::now();
     if (noStop && now < FBusyUntil) return false;
     FRequest = wave;
@@ -77,11 +78,6 @@ private:
 
   void RunDevice() {
     snd_lib_error_set_handler(IgnoreAlsaError);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::lock_guard lock(FMutex);
-      FAvailable = false;
-      return;
-    }
     SDL_AudioDeviceID device = 0;
     Clock::time_point releaseAt{};
     std::unique_lock lock(FMutex);
@@ -110,10 +106,11 @@ private:
     lock.unlock();
     Release(device);
     Decoded.clear();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
+  // Starts SDL's audio and opens a device; 0, with audio stopped again, when there is none.
   SDL_AudioDeviceID OpenDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec wanted{};
     wanted.freq = SampleRate;
     wanted.format = AUDIO_S16SYS;
@@ -122,16 +119,19 @@ private:
     // No format changes allowed: SDL converts to the device's own, so the sounds are decoded
     // once for every device.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device != 0) {
-      SDL_PauseAudioDevice(device, 0);
-      FHoldsDevice = true;
+    if (device == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return 0;
     }
+    SDL_PauseAudioDevice(device, 0);
+    FHoldsDevice = true;
     return device;
   }
 
   void Release(SDL_AudioDeviceID& device) {
     if (device == 0) return;
     SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
     FHoldsDevice = false;
   }
@@ -180,7 +180,6 @@ private:
   std::mutex FMutex;
   std::condition_variable FWake;
   bool FStopping = false;
-  bool FAvailable = false;
   std::optional<std::span<const std::uint8_t>> FRequest;  // the sound to start next
   Clock::time_point FBusyUntil{};                          // when the last sound started ends
   std::atomic<bool> FHoldsDevice = false;

@@ -14,16 +14,17 @@ constexpr DWORD SND_RESOURCE = 0x00040004;  // pszSound names a resource of hmod
 
 // Starts the named WAVE resource of hmod and returns at once; a sound still playing is cut off
 // unless SND_NOSTOP is given. False when nothing was started: no such sound, the output is not
-// open, or it found no sound driver at all. A device that fails later is silent, not an error.
+// open, or SND_NOSTOP while a sound plays. Without an audio device the sound is silent, not an
+// error: there may be one again for the next sound.
 bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound);
 
 // How long the output keeps its audio device after the last sound has ended: steady shooting
 // keeps it warm, and an idle game holds no stream on the sound server.
 constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
 
-// Starts the sound output's own thread, which looks for the audio driver and opens a device, with
-// a short buffer, whenever a sound starts. Without one the game plays on silently; nothing is
-// reported. Called by the application's loop after its first idle pass.
+// Starts the sound output's own thread, which starts SDL's audio and opens a device, with a short
+// buffer, whenever a sound starts after a silence. Without one the game plays on silently;
+// nothing is reported. Called by the application's loop after its first idle pass.
 void OpenSoundOutput();
 // Stops playback, lets the device go and ends the output's thread. Waits for the device to close,
 // which a sound server can take up to two seconds over.
