@@ -4,7 +4,7 @@
 set -euo pipefail
 
 plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  libfontconfig-dev libx11-dev libasound2-dev fonts-ipafont-gothic
+  libfontconfig-dev libx11-dev libasound2-dev libwayland-dev fonts-ipafont-gothic
   libdecor-0-plugin-1-cairo libegl1 libgles2 libgl1-mesa-dri)
 if [ "${1:-}" = test ]; then
   plok_packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev x11-utils

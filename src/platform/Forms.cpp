@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/CursorFile.h"
+#include "platform/DisplayLoss.h"
 #include "platform/FontFinder.h"
 #include "platform/Sound.h"
 #include "platform/X11Hints.h"
@@ -108,6 +109,7 @@ TForm::TForm(const TFormDescription& Description)
   // A window whose picture cannot be shown is a failure, not a game that runs unseen.
   if (SDL_GetWindowSurface(FWindow) == nullptr)
     throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
+  WatchForDisplayLoss(FWindow);
   if (applicationIcon) SDL_SetWindowIcon(FWindow, applicationIcon);
   OfferOnlyMinimizeAndClose(FWindow, (Description.BorderIcons & biMinimize) != 0);
   FCanvas->Brush.Color = Description.Color;
@@ -189,7 +191,10 @@ void TApplication::AddForm(std::unique_ptr<TForm> Form) {
 }
 
 void TApplication::Dispatch(const SDL_Event& Event) {
-  if (Event.type == SDL_QUIT) Terminate();  // the session ends, or SIGINT / SIGTERM
+  if (Event.type == SDL_QUIT) {  // the session ends, SIGINT / SIGTERM, or the compositor is gone
+    if (DisplayConnectionFailed()) EndOnDisplayLoss();
+    Terminate();
+  }
   for (auto& form : FForms) form->HandleEvent(Event);
   if (FMainForm && FMainForm->Closed()) Terminate();
 }

@@ -231,6 +231,13 @@ Compositor::Compositor() : FRuntime("weston") {
 
 Compositor::~Compositor() { Stop(FPid); }
 
+void Compositor::Kill() {
+  if (FPid <= 0) return;
+  kill(FPid, SIGKILL);
+  Wait(FPid, 3000ms);
+  FPid = -1;
+}
+
 std::map<std::string, std::string> Compositor::ClientEnv() const {
   return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-plok"}, {"XDG_RUNTIME_DIR", FRuntime.Path()}};
 }

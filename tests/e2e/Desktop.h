@@ -119,6 +119,8 @@ public:
   std::optional<std::pair<int, int>> FieldOrigin() const;
   // Presses a button at a point of the output, through the X server.
   void Press(int x, int y, unsigned button = 1) const;
+  // Ends the compositor at once, as a crash does.
+  void Kill();
 
 private:
   TempDir FRuntime;

@@ -90,17 +90,18 @@ std::string TempFile(const char* stem) {
   return "/tmp/plokplok-e2e-" + std::to_string(getpid()) + "-" + stem + std::to_string(++serial);
 }
 
-Window FindByTitle(Display* dpy, Window w, const std::string& title) {
+}  // namespace
+
+Window FindWindowByTitle(Display* dpy, Window w, const std::string& title) {
   if (WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING") == title) return w;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
   Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) found = FindByTitle(dpy, children[i], title);
+  for (unsigned i = 0; i < count && !found; ++i) found = FindWindowByTitle(dpy, children[i], title);
   if (children) XFree(children);
   return found;
 }
-}  // namespace
 
 std::string WindowProperty(Display* dpy, Window w, const char* name, const char* type) {
   Atom actual = 0;
@@ -147,6 +148,16 @@ XServer::XServer() {
   FDisplay = XOpenDisplay(FName.c_str());
   if (!FDisplay) throw std::runtime_error("cannot connect to Xvfb " + FName);
   XSetErrorHandler(IgnoreXErrors);
+}
+
+void XServer::Kill() {
+  if (FDisplay) XCloseDisplay(FDisplay);
+  FDisplay = nullptr;
+  if (FPid > 0) {
+    kill(FPid, SIGKILL);
+    Wait(FPid, 3000ms);
+    FPid = -1;
+  }
 }
 
 XServer::~XServer() {
@@ -197,7 +208,7 @@ bool Game::WaitForWindow(std::chrono::milliseconds limit) {
   Display* dpy = SharedServer().Connection();
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
-    if (!FWindow) FWindow = FindByTitle(dpy, DefaultRootWindow(dpy), GameTitle);
+    if (!FWindow) FWindow = FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle);
     if (FWindow) {
       XWindowAttributes a;
       if (XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable) {

@@ -29,6 +29,9 @@ public:
   XServer& operator=(const XServer&) = delete;
   const std::string& Name() const { return FName; }  // ":N"
   Display* Connection() const { return FDisplay; }
+  // Ends the server at once, as a crash or a dropped session does (our own connection is closed
+  // first, so this program lives on).
+  void Kill();
 
 private:
   pid_t FPid = -1;
@@ -91,6 +94,8 @@ struct RunResult {
 };
 RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::milliseconds limit);
 
+// The window with exactly this title (_NET_WM_NAME) under root, or 0.
+Window FindWindowByTitle(Display* dpy, Window root, const std::string& title);
 std::string WindowProperty(Display* dpy, Window w, const char* name, const char* type);
 std::vector<long> WindowLongs(Display* dpy, Window w, const char* name);
 constexpr const char* GameTitle = "\u3046\u3049\u3063\u307C\u3093\uFF08[\uFF0B]\u03C9\u30FB\uFF40\uFF09\u3076\u3049\u3063\u307A";

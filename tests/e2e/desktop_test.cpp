@@ -246,6 +246,39 @@ TEST(WithASoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {
   EXPECT_EQ(server.SinkInputs(), 0);
 }
 
+// Hits and whether each was heard on the server's sink: the sound shows within half a second.
+bool HitIsHeard(Game& game, const MonitorRecording& recording, long& score) {
+  const auto at = WaitForTarget(game);
+  if (!at) return false;
+  const std::size_t mark = recording.Mark();
+  game.Press(at->first, at->second);
+  ++score;
+  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{score, 0}), (ScoreLine{score, 0}));
+  return recording.WaitFor(mark + 30'000, 5s) && Likeness(recording.Samples(), mark, "WAVE_HIT") > 0.95;
+}
+
+TEST(WithASoundServer, AServerThatComesBackIsHeardAgain) {
+  SoundServer server;
+  Game game(server.ClientEnv());
+  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+  long score = 0;
+  {
+    const MonitorRecording recording = server.Record();
+    EXPECT_TRUE(HitIsHeard(game, recording, score));
+  }
+  server.Kill();
+  const auto at = WaitForTarget(game);
+  ASSERT_TRUE(at);
+  game.Press(at->first, at->second);  // silent, and the game plays on
+  ++score;
+  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{score, 0}), (ScoreLine{score, 0}));
+  server.Start();
+  const MonitorRecording recording = server.Record();
+  EXPECT_TRUE(HitIsHeard(game, recording, score)) << "no sound after the server came back";
+  ExpectCleanExit(game);
+  EXPECT_EQ(game.StdErr(), "");
+}
+
 TEST(WithASoundServer, NoServerPlaysOnSilently) {
   const TempDir nowhere("no-pulse");
   Game game({{"XDG_RUNTIME_DIR", nowhere.Path()}, {"PULSE_SERVER", "unix:" + nowhere.Path() + "/native"}});
@@ -281,6 +314,22 @@ TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 0) << game.StdErr();
   EXPECT_TRUE(std::filesystem::is_empty(home.Path())) << "the game wrote into its home folder";
+}
+
+TEST(OnWayland, TheCompositorGoingAwayEndsTheGameAtOnce) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    Compositor weston;
+    Game game(weston.ClientEnv());
+    ASSERT_TRUE(WaitUntil([&] { return weston.FieldOrigin().has_value(); }, 10s)) << game.StdErr();
+    weston.Kill();
+    const ExitStatus s = game.WaitExit(3s);
+    ASSERT_TRUE(s.exited) << "still running 3 s after the compositor went";
+    EXPECT_EQ(s.code, 1);
+    const std::string text = game.StdErr();
+    EXPECT_NE(text.find("display was lost"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
 }
 
 TEST(OnWayland, AWindowThatCannotShowIsOneLineAndAFailure) {

@@ -33,6 +33,47 @@ TEST(Faults, NoAudioDevicePlaysOnSilently) {
   EXPECT_EQ(game.StdErr(), "");
 }
 
+// The X server dies under the game (a crash, the session ending, a remote display dropping):
+// the game ends at once with status 1 and one line, every time, instead of spinning on the dead
+// connection. Each round has an Xvfb of its own.
+TEST(Faults, DisplayGoingAwayEndsTheGameAtOnceEveryTime) {
+  std::chrono::milliseconds slowest{0};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    XServer server;
+    const std::string err = "/tmp/plokplok-lost-" + std::to_string(getpid()) + ".err";
+    const pid_t game = Spawn({GAME_BINARY}, Environment({{"DISPLAY", server.Name()}, {"WAYLAND_DISPLAY", ""}}), err);
+    ASSERT_GT(game, 0);
+    Display* dpy = server.Connection();
+    const auto shown = std::chrono::steady_clock::now() + 10s;
+    Window w = 0;
+    XWindowAttributes a;
+    while (!(w = FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle)) ||
+           !XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) {
+      ASSERT_LT(std::chrono::steady_clock::now(), shown) << "no window";
+      std::this_thread::sleep_for(5ms);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    server.Kill();
+    const ExitStatus s = Wait(game, 3s);
+    slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0));
+    if (!s.exited) {
+      kill(game, SIGKILL);
+      Wait(game, 3s);
+    }
+    std::ifstream in(err);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::remove(err.c_str());
+    ASSERT_TRUE(s.exited) << "still running 3 s after the display went";
+    EXPECT_EQ(s.code, 1);
+    EXPECT_EQ(s.signal, 0);
+    EXPECT_NE(text.find("display was lost"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
+  EXPECT_LT(slowest, 1s);
+  RecordProperty("slowest_exit_ms", static_cast<int>(slowest.count()));
+}
+
 TEST(Faults, NoUsableFontIsOneLineNamingThePackage) {
   const std::string config = "/tmp/plokplok-nofonts-" + std::to_string(getpid()) + ".conf";
   std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>/nonexistent-fonts</dir>"
