@@ -29,7 +29,6 @@ TFont FormFont() {
   font.Name = "IPAPGothic";  // a proportional Japanese gothic; any other one that has the art serves
   font.Height = -16;
   font.Color = clWindowText;
-  font.Charset = SHIFTJIS_CHARSET;
   font.MustCover = std::string(WobbonArt) + "Score: 0123456789 Miss: -";
   return font;
 }

@@ -30,7 +30,14 @@ int main(int argc, char** argv) {
     table += "  {\"" + name + "\", {Resource" + std::to_string(i) + ", sizeof Resource" + std::to_string(i) + "}},\n";
   }
   out += "\nconst TResourceEntry EmbeddedResources[] = {\n" + table + "  {nullptr, {}},\n};\n";
-  std::filesystem::create_directories(std::filesystem::path(argv[1]).parent_path());
-  std::ofstream(argv[1], std::ios::binary) << out;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(argv[1]).parent_path(), error);
+  std::ofstream file(argv[1], std::ios::binary);
+  file << out;
+  file.close();
+  if (!file) {
+    std::fprintf(stderr, "embed_resources: cannot write %s\n", argv[1]);
+    return 1;
+  }
   return 0;
 }

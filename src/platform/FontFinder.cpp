@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Graphics.h"
+
 namespace {
 struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -54,7 +56,7 @@ std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::str
   // A configuration of our own, dropped when the search is done: the global one belongs to every
   // library in the process (the Wayland window decorations use it too), so it is not ours to end.
   std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
-  if (!config) return std::nullopt;
+  if (!config) throw EPlatformError("fontconfig could not load its configuration or its list of fonts");
   const auto needed = CharsOf(MustCover);
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
   const std::string preferred(PreferredFamily);
@@ -71,7 +73,7 @@ std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::str
     if (!Qualifies(font, needed.get())) continue;
     int index = 0;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    return TFontFace{StringOf(font, FC_FILE), index, StringOf(font, FC_FAMILY)};
+    return TFontFace{StringOf(font, FC_FILE), index};
   }
   return std::nullopt;
 }

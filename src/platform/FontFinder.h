@@ -8,10 +8,9 @@
 struct TFontFace {
   std::string File;   // path of the font file
   int Index = 0;      // face index inside the file
-  std::string Family;
 };
 
 // The face of PreferredFamily if it is installed, proportional and has every character of
 // MustCover (UTF-8); otherwise the first proportional sans-serif face for Japanese that has them.
-// nullopt when no installed face qualifies.
+// nullopt when no installed face qualifies; throws EPlatformError when fontconfig cannot start.
 std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::string_view MustCover);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -96,8 +95,7 @@ HCURSOR TCursorTable::Get(TCursor Index) const {
 }
 
 TForm::TForm(const TFormDescription& Description)
-    : FName(Description.Name),
-      FClientWidth(Description.ClientWidth),
+    : FClientWidth(Description.ClientWidth),
       FClientHeight(Description.ClientHeight),
       FCanvas(std::make_unique<TWindowCanvas>(FWindow)) {
   FCanvas->Font.Assign(Description.Font);
@@ -159,8 +157,6 @@ void TForm::HandleEvent(const SDL_Event& Event) {
   }
 }
 
-TApplication::~TApplication() { Finalize(); }
-
 void TApplication::Initialize() {
   if (FInitialized) return;
   std::setlocale(LC_ALL, "");  // X11 needs it to write the title's legacy WM_NAME correctly
@@ -179,7 +175,7 @@ void TApplication::Initialize() {
                       SDL_TEXTEDITING, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
   SDL_StopTextInput();
-  if (TTF_Init() != 0) throw EPlatformError(std::string("cannot start text drawing: ") + TTF_GetError());
+  StartText();
   applicationIcon = LoadImageResource(HInstance, "MAINICON");
 }
 
@@ -197,11 +193,6 @@ void TApplication::Dispatch(const SDL_Event& Event) {
   }
   for (auto& form : FForms) form->HandleEvent(Event);
   if (FMainForm && FMainForm->Closed()) Terminate();
-}
-
-void TApplication::ProcessMessages() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) Dispatch(event);
 }
 
 void TApplication::Run() {
@@ -240,7 +231,7 @@ void TApplication::Finalize() {
   SDL_FreeSurface(applicationIcon);
   applicationIcon = nullptr;
   CloseSoundOutput();
-  TTF_Quit();
+  StopText();
   SDL_Quit();
   FInitialized = false;
   FTerminated = false;

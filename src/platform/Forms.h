@@ -51,7 +51,6 @@ class TCursorTable {
 public:
   void Set(TCursor Index, HCURSOR Cursor);  // frees the cursor the index had
   HCURSOR Get(TCursor Index) const;         // nullptr when the index has none
-  bool Has(TCursor Index) const { return FCursors.count(Index) != 0; }
   void Clear() { FCursors.clear(); }
 
 private:
@@ -96,7 +95,6 @@ public:
   TRect ClientRect() const { return TRect{0, 0, FClientWidth, FClientHeight}; }
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
-  const std::string& Name() const { return FName; }
 
   void Show();
   void Close();
@@ -109,7 +107,6 @@ public:
 
 private:
   void ApplyWindowManagerHints();
-  std::string FName;
   int FClientWidth;
   int FClientHeight;
   SDL_Window* FWindow = nullptr;
@@ -120,12 +117,11 @@ private:
 
 class TApplication : public TObject {
 public:
-  ~TApplication() override;
-
   TIdleEvent OnIdle;
 
-  // Starts the platform: video, text, the cursor table, sound. Throws EPlatformError when there
-  // is no display.
+  // Starts video (a real display, or the driver named in SDL_VIDEODRIVER) and text drawing, and
+  // loads the application's icon. Throws EPlatformError when there is no display. Sound starts
+  // later, from Run, after the first idle pass.
   void Initialize();
   // Creates a form, owned by the application; the first one created is the main form.
   template <class TForm_>
@@ -135,20 +131,20 @@ public:
     AddForm(std::move(form));
   }
   // The message loop: dispatches window events and, whenever none waits, calls OnIdle; again at
-  // once while it answers Done = false, else after the next event. Returns when the main form is
-  // closed, after destroying the forms.
+  // once while it answers Done = false, else after the next event. Opens the sound output after
+  // the first idle pass. Returns when the main form is closed, after Finalize.
   void Run();
-  // Dispatches every waiting event and returns; for tests.
-  void ProcessMessages();
   void Terminate() { FTerminated = true; }
   TForm* MainForm() const { return FMainForm; }
-  // Destroys the forms (their OnDestroy first), then closes the platform down. Safe to repeat.
+  // Destroys the forms (their OnDestroy first), then stops what Initialize and Run started, in
+  // reverse order: sound, the cursors and icon, text, video. Safe to repeat; nothing calls it
+  // on the way out of the program but the program itself.
   void Finalize();
-  void DestroyForms();
 
 private:
   void AddForm(std::unique_ptr<TForm> Form);
   void Dispatch(const SDL_Event& Event);
+  void DestroyForms();
   std::vector<std::unique_ptr<TForm>> FForms;
   TForm* FMainForm = nullptr;
   bool FInitialized = false;

@@ -104,11 +104,16 @@ private:
   std::unordered_map<std::string, int, TRunHash, std::equal_to<>> FWidths;
 };
 
+void StartText() {
+  if (TTF_Init() != 0) throw EPlatformError(std::string("cannot start text drawing: ") + TTF_GetError());
+}
+
+void StopText() { TTF_Quit(); }
+
 void TFont::Assign(const TFont& Source) {
   Name = Source.Name;
   Height = Source.Height;
   Color = Source.Color;
-  Charset = Source.Charset;
   MustCover = Source.MustCover;
   FRenderer = Source.FRenderer;
 }

@@ -34,7 +34,6 @@ constexpr TColor clBtnFace = RGB(240, 240, 240);
 constexpr TColor clWindowText = clBlack;
 
 enum TBrushStyle { bsSolid, bsClear };
-enum TFontCharset : std::uint8_t { DEFAULT_CHARSET = 1, SHIFTJIS_CHARSET = 128 };
 
 struct TBrush {
   TColor Color = clWhite;
@@ -47,7 +46,6 @@ public:
   std::string Name;          // preferred family
   int Height = -16;          // negative: character height in pixels
   TColor Color = clWindowText;
-  TFontCharset Charset = DEFAULT_CHARSET;
   std::string MustCover;     // UTF-8 text the face must have every character of
 
   // Copies the description and shares the opened face.
@@ -60,6 +58,12 @@ public:
 private:
   std::shared_ptr<TTextRenderer> FRenderer;
 };
+
+// Starts text drawing (the font rasterizer); fonts can be opened and text drawn until StopText.
+// Throws EPlatformError when it cannot start. Needs no display.
+void StartText();
+// Stops text drawing; every font opened must be gone by then.
+void StopText();
 
 // Draws on a pixel surface. HDC is the canvas itself.
 class TCanvas {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/Graphics.h"
 
 namespace {
 constexpr int Width = 400, Height = 16;
@@ -24,11 +24,7 @@ TBitmap& Scratch() {
 }
 }  // namespace
 
-void StartTextDrawing() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);  // the game itself is started with X
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  Application.Initialize();
-}
+void StartTextDrawing() { StartText(); }
 
 int Mismatches(const Screenshot& shot, const std::string& text) {
   TCanvas& c = *Scratch().Canvas();

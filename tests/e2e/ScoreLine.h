@@ -18,7 +18,7 @@ inline std::ostream& operator<<(std::ostream& os, const ScoreLine& l) {
   return os << "Score: " << l.score << " Miss: " << l.miss;
 }
 
-// Starts the platform headless for drawing the reference lines; once, before reading.
+// Starts text drawing for the reference lines (no display needed); once, before reading.
 void StartTextDrawing();
 
 std::optional<ScoreLine> ReadScoreLine(const Screenshot& shot);
