@@ -16,17 +16,6 @@
 
 #include "XSession.h"
 
-// Checks `ready` every 10 ms until it holds or `limit` has passed; false on time-out.
-template <class Ready>
-bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // A fresh folder under /tmp, removed with everything in it when the object goes.
 class TempDir {
 public:

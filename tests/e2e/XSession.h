@@ -10,9 +10,21 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Screenshot.h"
+
+// Checks `ready` every 10 ms until it holds or `limit` has passed; false on time-out.
+template <class Ready>
+bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 // The test program's environment with changes (NAME -> value; an empty value removes NAME) and
 // without its own headless SDL settings, as NAME=value strings.

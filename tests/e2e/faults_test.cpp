@@ -27,8 +27,7 @@ TEST(Faults, NoAudioDevicePlaysOnSilently) {
   const auto at = WaitForTarget(game);
   ASSERT_TRUE(at);
   game.Press(at->first, at->second);
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(ReadScoreLine(game.Shoot()), (ScoreLine{1, 0}));
+  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
   ExpectCleanExit(game);
   EXPECT_EQ(game.StdErr(), "");
 }
@@ -107,9 +106,8 @@ TEST(Faults, PausedAndResumedGameGoesOnWithoutABurstOfTicks) {
   kill(game.Pid(), SIGSTOP);
   std::this_thread::sleep_for(2s);  // 128 ticks' worth of time
   kill(game.Pid(), SIGCONT);
-  std::this_thread::sleep_for(250ms);
-  const int greyAfter = game.Shoot().At(at->first - 6, at->second) & 0xFF;
-  EXPECT_GT(greyAfter, greyBefore);
+  int greyAfter = greyBefore;
+  EXPECT_TRUE(WaitUntil([&] { return (greyAfter = game.Shoot().At(at->first - 6, at->second) & 0xFF) > greyBefore; }, 3s));
   EXPECT_LT(greyAfter, greyBefore + 40) << "the paused time must not be caught up";
   ExpectCleanExit(game);
 }
