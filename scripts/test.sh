@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and its tests into build/, and runs every test:
-# first under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the unit tests and
-# one end-to-end game session), then the release build's whole suite.
+# first under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the tests labelled
+# unit and session: everything but the desktop components and the package), then the release
+# build's whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -10,10 +11,9 @@ jobs=$(nproc)
 echo "== Sanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOKPLOK_SANITIZE=ON -DPLOKPLOK_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$jobs" \
-  -R '^(Model|Scoring|GameWindow|Pace|Frame|Text|WrapLines|Resources|SoundOutput)\.|^Played\.TenthPoint|^Lifecycle\.Close|^Faults\.Closing'
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$jobs" -L 'unit|session'
 
 echo "== Release build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOKPLOK_TESTS=ON >/dev/null

@@ -14,6 +14,7 @@ enum TWobbonKind : std::uint8_t {
   wkNormal = 1,  // stands still and fades from black to white, then is replaced
   wkBonus = 2,   // red, slides right along the top edge
 };
+static_assert(sizeof(TWobbonKind) == 1, "a target's kind is stored in one byte");
 
 // While true, the next Reset of any target makes it the bonus target and clears the flag.
 // Raised by the shot handler after every tenth point; one flag, not a counter.

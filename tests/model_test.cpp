@@ -36,8 +36,6 @@ protected:
   }
 };
 
-TEST_F(Model, KindIsOneByte) { static_assert(sizeof(TWobbonKind) == 1); }
-
 TEST_F(Model, NewListHoldsOneFreshNormalTarget) {
   for (int run = 0; run < 200; ++run) {
     TWobbonList list;
@@ -168,14 +166,20 @@ TEST_F(Model, NewTargetConsumesThePendingBonus) {
   EXPECT_FALSE(BonusPending);
 }
 
-TEST_F(Model, RaisingTheFlagTwiceStillYieldsOneBonus) {
+// The flag is consumed by the first reset, however many targets reset in the same tick: five
+// targets timing out together give one bonus (the lowest index, ticked first) and four normals.
+TEST_F(Model, OneFlagMakesOneBonusWhenManyTargetsResetInOneTick) {
   TWobbonList list;
-  Place(list.Items(0), wkNormal, 300, 300, 255);
+  while (list.Count() < TWobbonList::MaxWobbons) {
+    Place(list.Items(0), wkNormal, 0, 0, 0);
+    list.HitTest(1, 1);
+  }
+  for (int i = 0; i < list.Count(); ++i) Place(list.Items(i), wkNormal, 100 * i, 300, 255);
   BonusPending = true;
-  BonusPending = true;
-  list.HitTest(310, 310);  // the hit target becomes the bonus, the appended one is normal
-  EXPECT_EQ(list.Items(0).Kind, wkBonus);
-  EXPECT_EQ(list.Items(1).Kind, wkNormal);
+  list.Update();
+  ExpectBonusAtStart(list.Items(0));
+  for (int i = 1; i < list.Count(); ++i) ExpectFreshNormal(list.Items(i));
+  EXPECT_FALSE(BonusPending);
 }
 
 TEST_F(Model, HitBoxIsHalfOpen85By125) {

@@ -74,9 +74,16 @@ TEST_F(Scoring, TenthPointBonusComesBackOnTheNextReset) {
   EXPECT_EQ(Sounds, std::vector<std::string>{"WAVE_BONUS"});
 }
 
-TEST_F(Scoring, TimeOutChangesNoFigure) {
-  Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 255);
-  Form->FWobbons->Update();
+// A target that times out in play, through the frame loop's own idle passes, is replaced and
+// changes no figure and plays nothing.
+TEST_F(Scoring, TimeOutInPlayChangesNoFigure) {
+  Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 250);
+  bool done = true;
+  SetClock(1000);
+  Form->ApplicationIdle(Form, done);  // the first pass draws
+  for (int pass = 0; pass < 6; ++pass) Form->ApplicationIdle(Form, done);  // within 0.1 s: ticks
+  const TWobbon& w = Form->FWobbons->Items(0);
+  EXPECT_EQ(w.Fade, 0) << "the target was replaced";
   EXPECT_EQ(Form->FScore, 0);
   EXPECT_EQ(Form->FMiss, 0);
   EXPECT_TRUE(Sounds.empty());

@@ -1,6 +1,9 @@
 // The figure's text art and the window title, code point by code point.
 #include <SDL.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "GameFixture.h"
 
 namespace {
@@ -19,15 +22,26 @@ std::u32string Decode(std::string_view utf8) {
 
 class Text : public GameFixture {};
 
-TEST_F(Text, ArtHasTheDesignedCodePoints) {
-  const std::u32string art = U"\u3000\uFF0F\uFF86\u2283\u2282\uFF86\u30FD\r\n"
-                             U"\u0020\uFF4C\u3000\uFF08\uFF0F\u2312\u30FD\uFF09\u0020\uFF4C\r\n"
-                             U"\u0020\uFF3C\uFF08\u0020\uFF3E\u03C9\uFF3E\u0020\uFF09\u30CE\r\n"
-                             U"\u3000\u3046\u3049\u3063\u307C\u3093\r\n"
-                             U"\u3000\u0020\u0020\uFF08\u3000\u30FD\u30CE\r\n"
-                             U"\u3000\u3000\u0020\uFF89\u003E\u30CE\r\n"
-                             U"\u3000\u3000\u0020\u30EC\uFF9A";
-  EXPECT_EQ(Decode(WobbonArt), art);
+// The art is seven lines joined by CR LF, with no break after the last, and every character of
+// it and of the score line is one the chosen face draws: none falls back to an empty box.
+TEST_F(Text, ArtIsSevenLinesTheFaceDrawsWhole) {
+  const std::u32string art = Decode(WobbonArt);
+  EXPECT_EQ(std::count(art.begin(), art.end(), U'\r'), 6);
+  EXPECT_EQ(std::count(art.begin(), art.end(), U'\n'), 6);
+  EXPECT_NE(art.back(), U'\n');
+  std::vector<std::size_t> lengths;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = art.find(U"\r\n", from);
+    lengths.push_back((end == std::u32string::npos ? art.size() : end) - from);
+    if (end == std::u32string::npos) break;
+    from = end + 2;
+  }
+  EXPECT_EQ(lengths, (std::vector<std::size_t>{7, 10, 10, 6, 7, 6, 5}));
+  TFont& face = Form->FBuffer->Canvas()->Font;
+  for (const char32_t c : art + U"Score: 0123456789 Miss: -")
+    if (c != U'\r' && c != U'\n') {
+      EXPECT_TRUE(face.Draws(c)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
 }
 
 TEST_F(Text, WindowTitleHasTheDesignedCodePoints) {

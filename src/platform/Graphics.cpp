@@ -50,6 +50,7 @@ public:
   TTextRenderer& operator=(const TTextRenderer&) = delete;
 
   int LineHeight() const { return TTF_FontHeight(FFont); }
+  bool HasGlyph(char32_t c) const { return TTF_GlyphIsProvided32(FFont, c) != 0; }
 
   // Widths are cached too: word-wrapping measures the same few runs on every frame.
   int Measure(std::string_view text) {
@@ -136,6 +137,8 @@ TTextRenderer& TFont::Renderer() {
   Realize();
   return *FRenderer;
 }
+
+bool TFont::Draws(char32_t Character) { return Renderer().HasGlyph(Character); }
 
 void TCanvas::FillRect(const TRect& Rect) {
   SDL_Surface* target = Target();

@@ -54,6 +54,8 @@ public:
   void Realize();
   // The opened face, realizing it on first use.
   TTextRenderer& Renderer();
+  // Whether the face has its own glyph for Character (Unicode).
+  bool Draws(char32_t Character);
 
 private:
   std::shared_ptr<TTextRenderer> FRenderer;

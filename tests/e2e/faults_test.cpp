@@ -127,7 +127,8 @@ std::vector<std::pair<std::string, std::string>> OpenedFiles(const std::string& 
 TEST(Faults, GameWritesNothingAndReadsOnlySystemFiles) {
   const std::string log = "/tmp/plokplok-strace-" + std::to_string(getpid()) + ".log";
   {
-    Game game({}, "strace -f -qq -e trace=open,openat,openat2,creat -o " + log);
+    // A sanitized game checks for leaks at exit, which cannot work under strace.
+    Game game({{"ASAN_OPTIONS", "detect_leaks=0"}}, "strace -f -qq -e trace=open,openat,openat2,creat -o " + log);
     ASSERT_TRUE(game.WaitForWindow(10s)) << game.StdErr();
     for (int shot = 0; shot < 3; ++shot) {
       if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);

@@ -10,16 +10,17 @@
 namespace {
 using namespace std::chrono_literals;
 
-// Waits until the score line stops changing and returns it.
-std::optional<ScoreLine> SettledLine(const Game& game) {
-  std::optional<ScoreLine> last;
-  for (int i = 0; i < 100; ++i) {
-    std::this_thread::sleep_for(300ms);
-    const auto now = ReadScoreLine(game.Shoot());
-    if (now && last && *now == *last) return now;
-    last = now;
-  }
-  return std::nullopt;
+long Shots(const ScoreLine& line) { return line.score / 1000 + line.score % 1000 + line.miss; }
+
+// Waits until the game has counted `expected` shots (or a minute has passed), then reads once more
+// after another frame or two, so that shots counted twice would show too.
+std::optional<ScoreLine> LineAfter(const Game& game, long expected) {
+  std::optional<ScoreLine> line;
+  WaitUntil([&] { return (line = ReadScoreLine(game.Shoot())) && Shots(*line) >= expected; }, 60s);
+  const auto frames = [&] { return game.Shoot().rgb; };
+  const auto before = frames();
+  WaitUntil([&] { return frames() != before; }, 2s);  // the next frame
+  return ReadScoreLine(game.Shoot());
 }
 
 TEST(NoLostPress, EveryPressIsOneShot) {
@@ -32,10 +33,9 @@ TEST(NoLostPress, EveryPressIsOneShot) {
   for (int i = 0; i < 300; ++i)
     scattered.push_back({std::uniform_int_distribution(0, 799)(random), std::uniform_int_distribution(0, 599)(random)});
   game.PressBurst(scattered, 20);  // a flood of pointer motion between presses
-  const auto line = SettledLine(game);
+  const auto line = LineAfter(game, 1300);
   ASSERT_TRUE(line);
-  const long bonusHits = line->score / 1000, normalHits = line->score % 1000;
-  EXPECT_EQ(normalHits + bonusHits + line->miss, 1300) << "score " << line->score << " miss " << line->miss;
+  EXPECT_EQ(Shots(*line), 1300) << "score " << line->score << " miss " << line->miss;
   game.RequestClose();
   EXPECT_EQ(game.WaitExit(3s).code, 0);
 }
