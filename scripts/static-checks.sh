@@ -3,7 +3,7 @@
 # Needs build/compile_commands.json, which scripts/test.sh's release build writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-sources=(src/*.cpp src/platform/*.cpp tools/*.cpp)
+sources=(src/*.cpp src/platform/*.cpp src/platform/sdl/*.cpp tools/*.cpp)
 
 echo "clang-tidy: ${#sources[@]} files"
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 2 clang-tidy -p build --quiet 2>/dev/null

@@ -38,8 +38,8 @@ const TFormDescription frmPlokPlokDescription{
     .Caption = "\u3046\u3049\u3063\u307C\u3093\uFF08[\uFF0B]\u03C9\u30FB\uFF40\uFF09\u3076\u3049\u3063\u307A",
     .Left = 192,
     .Top = 114,
-    .ClientWidth = 800,
-    .ClientHeight = 600,
+    .ClientWidth = FieldWidth,
+    .ClientHeight = FieldHeight,
     .BorderStyle = bsSingle,
     .BorderIcons = biSystemMenu | biMinimize,
     .Color = clBtnFace,
@@ -66,8 +66,8 @@ void TfrmPlokPlok::FormCreate(TObject*) {
   FScore = 0;
   FMiss = 0;
   FBuffer = std::make_unique<TBitmap>();
-  FBuffer->SetWidth(800);
-  FBuffer->SetHeight(600);
+  FBuffer->SetWidth(FieldWidth);
+  FBuffer->SetHeight(FieldHeight);
   FBuffer->Canvas()->Font.Assign(Canvas()->Font);
   Screen.Cursors.Set(crTarget, LoadCursorA(HInstance, "CURSOR_TARGET"));
   SetCursor(crTarget);
@@ -118,7 +118,7 @@ void TfrmPlokPlok::DrawFrame() {
   for (std::int32_t i = 0; i < FWobbons->Count(); ++i) {
     const TWobbon& w = FWobbons->Items(i);
     canvas.Font.Color = w.Kind == wkBonus ? clRed : RGB(w.Fade, w.Fade, w.Fade);
-    TRect r{w.X, w.Y, w.X + 100, w.Y + 120};
+    TRect r{w.X, w.Y, w.X + WobbonDrawWidth, w.Y + WobbonDrawHeight};
     DrawTextA(canvas.Handle(), WobbonArt, -1, &r, DT_WORDBREAK);
   }
   canvas.Font.Color = clWhite;

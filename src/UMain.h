@@ -7,7 +7,17 @@
 #include "UWobbon.h"
 #include "platform/Forms.h"
 
+using namespace vcl;  // the game is written against the platform's names, as designed
+
 constexpr TCursor crTarget = 5;  // the green reticle's index in Screen.Cursors
+constexpr int FieldWidth = 800;  // the playing field: the window's client area and the back buffer
+constexpr int FieldHeight = 600;
+// The rectangle a figure's text art is drawn and clipped in, from the target's (X, Y). It is
+// wider and a little shorter than the box shots are tested against (WobbonHitWidth x
+// WobbonHitHeight, 85 x 125): the art's widest lines run past the box on the right, and the box
+// reaches below the art's last line.
+constexpr int WobbonDrawWidth = 100;
+constexpr int WobbonDrawHeight = 120;
 
 class TfrmPlokPlok : public TForm {
 public:

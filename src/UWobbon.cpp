@@ -9,8 +9,6 @@ constexpr std::int32_t SpawnRangeX = 715;  // 714 + 85 = 799: the box always fit
 constexpr std::int32_t SpawnRangeY = 475;  // 474 + 125 = 599
 constexpr std::int32_t BonusStep = 2;
 constexpr std::int32_t BonusExitX = 715;
-constexpr std::int32_t HitWidth = 85;
-constexpr std::int32_t HitHeight = 125;
 }  // namespace
 
 TWobbon::TWobbon() { Reset(); }
@@ -64,7 +62,7 @@ void TWobbonList::Update() {
 
 TWobbonKind TWobbonList::HitTest(std::int32_t px, std::int32_t py) {
   const auto hit = std::find_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TWobbon>& item) {
-    return item->X <= px && px < item->X + HitWidth && item->Y <= py && py < item->Y + HitHeight;
+    return item->X <= px && px < item->X + WobbonHitWidth && item->Y <= py && py < item->Y + WobbonHitHeight;
   });
   if (hit == FItems.end()) return wkNone;
   TWobbon& target = **hit;

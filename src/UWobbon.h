@@ -9,6 +9,8 @@
 
 #include "platform/System.h"
 
+using namespace vcl;  // the game is written against the platform's names, as designed
+
 enum TWobbonKind : std::uint8_t {
   wkNone = 0,    // no target: only ever the answer to a shot that hits nothing
   wkNormal = 1,  // stands still and fades from black to white, then is replaced
@@ -36,6 +38,10 @@ public:
 
 // Owns every target. Targets are only appended, never removed or moved, so each keeps its index;
 // index order is the order of ticking, hit testing and drawing.
+// The box a shot is tested against, from the target's (X, Y): the same for both kinds.
+constexpr std::int32_t WobbonHitWidth = 85;
+constexpr std::int32_t WobbonHitHeight = 125;
+
 class TWobbonList : public TObject {
 public:
   static constexpr std::int32_t MaxWobbons = 5;

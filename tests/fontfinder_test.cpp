@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/FontFinder.h"
+#include "platform/sdl/FontFinder.h"
+
+using namespace vcl;
 
 namespace {
 namespace fs = std::filesystem;

@@ -28,7 +28,8 @@ TEST_F(GameWindow, CreateLeavesTheGameReadyToRun) {
   EXPECT_EQ(Form->Cursor(), crTarget);
   const HCURSOR reticle = Screen.Cursors.Get(crTarget);
   ASSERT_NE(reticle, nullptr);
-  EXPECT_EQ(reticle->Image->w, 32);
+  EXPECT_EQ(reticle->Width, 32);
+  EXPECT_EQ(reticle->Height, 32);
   EXPECT_EQ(reticle->HotX, 15);
   EXPECT_EQ(reticle->HotY, 15);
   EXPECT_TRUE(Application.OnIdle);
@@ -90,7 +91,7 @@ TEST_F(GameWindow, UncoveredWindowShowsTheLastFrameAgain) {
   exposed.type = SDL_WINDOWEVENT;
   exposed.window.windowID = 1;
   exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  Form->HandleEvent(exposed);
+  Form->HandleEvent(reinterpret_cast<const TNativeEvent&>(exposed));  // the SDL backend's events
   unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
   std::filesystem::current_path(home);
   EXPECT_EQ(shown(), before + 1) << "the window was not shown again";

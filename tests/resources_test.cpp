@@ -14,6 +14,8 @@
 #include "WaveFile.h"
 #include "platform/CursorFile.h"
 
+using namespace vcl;
+
 namespace {
 const std::string Dir = RESOURCE_DIR;
 const char* const Names[] = {"WAVE_HIT.wav", "WAVE_BONUS.wav", "CURSOR_TARGET.cur", "MAINICON.ico"};

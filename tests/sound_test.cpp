@@ -12,6 +12,8 @@
 #include "WaveFile.h"
 #include "platform/Sound.h"
 
+using namespace vcl;
+
 namespace {
 using namespace std::chrono_literals;
 

@@ -3,6 +3,8 @@
 
 #include "platform/TextLayout.h"
 
+using namespace vcl;
+
 namespace {
 // Every byte is 10 px wide.
 int TenEach(std::string_view s) { return static_cast<int>(s.size()) * 10; }

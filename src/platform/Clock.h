@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace vcl {
+
 // The counter's current value; only differences between readings mean anything.
 bool QueryPerformanceCounter(std::int64_t* Count);
 // The counter's ticks per second.
@@ -23,3 +25,5 @@ struct TTestClock {
   int Sleeps = 0;
 };
 void InstallTestClock(TTestClock* Clock);  // nullptr puts the real clock back
+
+}  // namespace vcl

@@ -1,5 +1,7 @@
 #include "platform/CursorFile.h"
 
+namespace vcl {
+
 namespace {
 int Word(std::span<const std::uint8_t> bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
 }  // namespace
@@ -12,3 +14,5 @@ std::optional<THotspot> CursorHotspot(std::span<const std::uint8_t> File) {
   if (Word(File, 0) != 0 || Word(File, 2) != 2 || Word(File, 4) < 1) return std::nullopt;
   return THotspot{Word(File, DirSize + 4), Word(File, DirSize + 6)};
 }
+
+}  // namespace vcl

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+namespace vcl {
+
 struct THotspot {
   int X = 0;
   int Y = 0;
@@ -12,3 +14,5 @@ struct THotspot {
 
 // The hotspot of the first image of a Windows cursor file; nullopt when the bytes are no cursor.
 std::optional<THotspot> CursorHotspot(std::span<const std::uint8_t> File);
+
+}  // namespace vcl

@@ -11,9 +11,12 @@
 #include "platform/Graphics.h"
 #include "platform/Resources.h"
 
-struct SDL_Window;
-struct SDL_Cursor;
-union SDL_Event;
+namespace vcl {
+
+// The backend's window, pointer image and window-system event; only the backend sees inside.
+struct TNativeWindow;
+struct TNativeCursor;
+struct TNativeEvent;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
@@ -34,10 +37,12 @@ struct TCursorImage {
   TCursorImage(const TCursorImage&) = delete;
   TCursorImage& operator=(const TCursorImage&) = delete;
   ~TCursorImage();
-  SDL_Surface* Image = nullptr;
+  TNativeSurface* Image = nullptr;
+  int Width = 0;
+  int Height = 0;
   int HotX = 0;
   int HotY = 0;
-  SDL_Cursor* Cursor = nullptr;
+  TNativeCursor* Cursor = nullptr;
 };
 using HCURSOR = TCursorImage*;  // owned by whoever holds it; Screen.Cursors takes it over
 using TCursor = int;
@@ -103,13 +108,13 @@ public:
   // Called by the application.
   void DoCreate();
   void DoDestroy();
-  void HandleEvent(const SDL_Event& Event);
+  void HandleEvent(const TNativeEvent& Event);
 
 private:
   void ApplyWindowManagerHints();
   int FClientWidth;
   int FClientHeight;
-  SDL_Window* FWindow = nullptr;
+  TNativeWindow* FWindow = nullptr;
   std::unique_ptr<TCanvas> FCanvas;
   TCursor FCursor = crDefault;
   bool FClosed = false;
@@ -143,7 +148,7 @@ public:
 
 private:
   void AddForm(std::unique_ptr<TForm> Form);
-  void Dispatch(const SDL_Event& Event);
+  void Dispatch(const TNativeEvent& Event);
   void DestroyForms();
   std::vector<std::unique_ptr<TForm>> FForms;
   TForm* FMainForm = nullptr;
@@ -151,3 +156,5 @@ private:
   bool FTerminated = false;
 };
 extern TApplication Application;
+
+}  // namespace vcl

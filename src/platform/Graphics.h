@@ -9,9 +9,11 @@
 
 #include "platform/System.h"
 
-struct SDL_Surface;
+namespace vcl {
+
 class TBitmap;
 class TTextRenderer;
+struct TNativeSurface;  // the backend's pixel surface; only the backend sees inside
 
 // A failure of the platform that the game cannot play on without (no display, no font).
 class EPlatformError : public std::runtime_error {
@@ -89,7 +91,7 @@ public:
   void DrawRun(int X, int Y, std::string_view Text, const TRect& Clip);
 
 protected:
-  virtual SDL_Surface* Target() = 0;
+  virtual TNativeSurface* Target() = 0;
   virtual void Changed() {}  // after drawing that must reach the screen
 };
 
@@ -104,13 +106,13 @@ public:
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   TCanvas* Canvas() { return FCanvas.get(); }
-  SDL_Surface* Surface() const { return FSurface; }
+  TNativeSurface* Surface() const { return FSurface; }
 
 private:
   void Resize();
   int FWidth = 0;
   int FHeight = 0;
-  SDL_Surface* FSurface = nullptr;
+  TNativeSurface* FSurface = nullptr;
   std::unique_ptr<TCanvas> FCanvas;
 };
 
@@ -123,3 +125,5 @@ constexpr UINT DT_WORDBREAK = 0x0010;
 // lines one font line height apart, all clipped to the rectangle. cchText -1: up to the NUL.
 // Returns the height of the text drawn.
 int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uFormat);
+
+}  // namespace vcl

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <random>
 
+namespace vcl {
+
 namespace {
 std::mt19937_64& Generator() {
   static std::mt19937_64 generator;  // default-seeded until Randomize or RandSeed
@@ -21,3 +23,5 @@ std::int32_t Random(std::int32_t Range) {
   if (Range <= 0) return 0;
   return std::uniform_int_distribution<std::int32_t>(0, Range - 1)(Generator());
 }
+
+}  // namespace vcl

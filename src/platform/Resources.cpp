@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vcl {
+
 const HINSTANCE HInstance = EmbeddedResources;
 
 std::span<const std::uint8_t> FindResource(HINSTANCE Module, const char* Name) {
@@ -11,3 +13,5 @@ std::span<const std::uint8_t> FindResource(HINSTANCE Module, const char* Name) {
   }
   return {};
 }
+
+}  // namespace vcl

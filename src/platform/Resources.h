@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace vcl {
+
 struct TResourceEntry {
   const char* Name;
   std::span<const std::uint8_t> Data;
@@ -16,3 +18,5 @@ extern const HINSTANCE HInstance;
 
 // The bytes of the named resource of Module; empty when there is none.
 std::span<const std::uint8_t> FindResource(HINSTANCE Module, const char* Name);
+
+}  // namespace vcl

@@ -7,6 +7,8 @@
 
 #include "platform/Resources.h"
 
+namespace vcl {
+
 using DWORD = std::uint32_t;
 constexpr DWORD SND_ASYNC = 0x0001;      // return at once (playback is always asynchronous here)
 constexpr DWORD SND_NOSTOP = 0x0010;     // leave a sound that is still playing alone, and fail
@@ -34,3 +36,5 @@ bool SoundOutputHoldsDevice();
 
 // Tests: while set, PlaySoundA hands the name here instead of to the device.
 void SetPlaySoundHook(std::function<void(const char* Name)> Hook);
+
+}  // namespace vcl

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace vcl {
+
 std::string Format(const char* Fmt, ...) {
   va_list args;
   va_start(args, Fmt);
@@ -17,3 +19,5 @@ std::string Format(const char* Fmt, ...) {
   va_end(args);
   return text;
 }
+
+}  // namespace vcl

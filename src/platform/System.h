@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vcl {
+
 class TObject {
 public:
   TObject() = default;
@@ -26,3 +28,5 @@ void Randomize();
 void RandSeed(std::uint64_t Seed);
 // A uniform integer in 0 .. Range - 1; 0 when Range is not positive.
 std::int32_t Random(std::int32_t Range);
+
+}  // namespace vcl

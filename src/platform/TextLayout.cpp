@@ -1,5 +1,7 @@
 #include "platform/TextLayout.h"
 
+namespace vcl {
+
 namespace {
 // Appends the lines of one paragraph (text without line ends).
 void WrapParagraph(std::string_view para, int maxWidth, const TMeasure& measure,
@@ -38,3 +40,5 @@ std::vector<std::string_view> WrapLines(std::string_view Text, int MaxWidth, con
     start = lf + 1;
   }
 }
+
+}  // namespace vcl

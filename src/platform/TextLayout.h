@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vcl {
+
 // Width in pixels of a run of UTF-8 text in the font being drawn with.
 using TMeasure = std::function<int(std::string_view)>;
 
@@ -13,3 +15,5 @@ using TMeasure = std::function<int(std::string_view)>;
 // edge. The spaces at a break are dropped. A word wider than the whole rectangle stays on its
 // line and is clipped when drawn, never split.
 std::vector<std::string_view> WrapLines(std::string_view Text, int MaxWidth, const TMeasure& Measure);
+
+}  // namespace vcl

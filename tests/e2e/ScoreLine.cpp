@@ -7,6 +7,8 @@
 
 #include "platform/Graphics.h"
 
+using namespace vcl;
+
 namespace {
 constexpr int Width = 400, Height = 16;
 

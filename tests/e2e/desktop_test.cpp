@@ -17,6 +17,8 @@
 #include "ScoreLine.h"
 #include "platform/Resources.h"
 
+using namespace vcl;
+
 namespace {
 using namespace std::chrono_literals;
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace vcl {
+
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int SampleRate = 44'100;
@@ -208,3 +210,5 @@ bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound) {
   if (wave.empty()) return false;
   return output.Play(wave, (fdwSound & SND_NOSTOP) != 0);
 }
+
+}  // namespace vcl

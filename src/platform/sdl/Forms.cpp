@@ -7,10 +7,13 @@
 #include <cstdlib>
 
 #include "platform/CursorFile.h"
-#include "platform/DisplayLoss.h"
-#include "platform/FontFinder.h"
+#include "platform/sdl/DisplayLoss.h"
+#include "platform/sdl/Native.h"
+#include "platform/sdl/FontFinder.h"
 #include "platform/Sound.h"
-#include "platform/X11Hints.h"
+#include "platform/sdl/X11Hints.h"
+
+namespace vcl {
 
 TScreen Screen;
 TApplication Application;
@@ -27,16 +30,16 @@ SDL_Surface* LoadImageResource(HINSTANCE module, const char* name) {
 // The window itself as a canvas: what is drawn on it is shown at once.
 class TWindowCanvas : public TCanvas {
 public:
-  explicit TWindowCanvas(SDL_Window*& window) : FWindow(window) {}
+  explicit TWindowCanvas(TNativeWindow*& window) : FWindow(window) {}
 
 protected:
-  SDL_Surface* Target() override { return FWindow ? SDL_GetWindowSurface(FWindow) : nullptr; }
+  TNativeSurface* Target() override { return FWindow ? Native(SDL_GetWindowSurface(Sdl(FWindow))) : nullptr; }
   void Changed() override {
-    if (FWindow) SDL_UpdateWindowSurface(FWindow);
+    if (FWindow) SDL_UpdateWindowSurface(Sdl(FWindow));
   }
 
 private:
-  SDL_Window*& FWindow;
+  TNativeWindow*& FWindow;
 };
 
 // A real display: X11, or Wayland where a compositor says where it is. Left to itself, SDL
@@ -68,8 +71,8 @@ TMouseButton ButtonOf(Uint8 button) {
 }  // namespace
 
 TCursorImage::~TCursorImage() {
-  if (Cursor) SDL_FreeCursor(Cursor);
-  SDL_FreeSurface(Image);
+  if (Cursor) SDL_FreeCursor(Sdl(Cursor));
+  SDL_FreeSurface(Sdl(Image));
 }
 
 HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
@@ -78,12 +81,15 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   if (!hotspot) return nullptr;
   auto cursor = std::make_unique<TCursorImage>();
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  cursor->Image = IMG_LoadCUR_RW(stream);  // leaves the stream open
+  SDL_Surface* image = IMG_LoadCUR_RW(stream);  // leaves the stream open
   SDL_RWclose(stream);
-  if (cursor->Image == nullptr) return nullptr;
+  if (image == nullptr) return nullptr;
+  cursor->Image = Native(image);
+  cursor->Width = image->w;
+  cursor->Height = image->h;
   cursor->HotX = hotspot->X;
   cursor->HotY = hotspot->Y;
-  cursor->Cursor = SDL_CreateColorCursor(cursor->Image, cursor->HotX, cursor->HotY);
+  cursor->Cursor = Native(SDL_CreateColorCursor(image, cursor->HotX, cursor->HotY));
   return cursor.release();
 }
 
@@ -101,33 +107,34 @@ TForm::TForm(const TFormDescription& Description)
   FCanvas->Font.Assign(Description.Font);
   FCanvas->Font.Realize();
   // bsSingle: a fixed frame, so SDL gives the window manager min = max = the client size.
-  FWindow = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth, FClientHeight,
-                             SDL_WINDOW_HIDDEN);
-  if (FWindow == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
+  SDL_Window* window = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth,
+                                        FClientHeight, SDL_WINDOW_HIDDEN);
+  if (window == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
+  FWindow = Native(window);
   // A window whose picture cannot be shown is a failure, not a game that runs unseen.
-  if (SDL_GetWindowSurface(FWindow) == nullptr)
+  if (SDL_GetWindowSurface(window) == nullptr)
     throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
-  WatchForDisplayLoss(FWindow);
-  if (applicationIcon) SDL_SetWindowIcon(FWindow, applicationIcon);
-  OfferOnlyMinimizeAndClose(FWindow, (Description.BorderIcons & biMinimize) != 0);
+  WatchForDisplayLoss(window);
+  if (applicationIcon) SDL_SetWindowIcon(window, applicationIcon);
+  OfferOnlyMinimizeAndClose(window, (Description.BorderIcons & biMinimize) != 0);
   FCanvas->Brush.Color = Description.Color;
   FCanvas->FillRect(ClientRect());
 }
 
 TForm::~TForm() {
   FCanvas.reset();
-  if (FWindow) SDL_DestroyWindow(FWindow);
+  if (FWindow) SDL_DestroyWindow(Sdl(FWindow));
 }
 
 void TForm::SetCursor(TCursor Value) {
   FCursor = Value;
   const HCURSOR cursor = Screen.Cursors.Get(Value);
-  if (cursor && cursor->Cursor) SDL_SetCursor(cursor->Cursor);
+  if (cursor && cursor->Cursor) SDL_SetCursor(Sdl(cursor->Cursor));
 }
 
 void TForm::Show() {
-  SDL_ShowWindow(FWindow);
-  SDL_UpdateWindowSurface(FWindow);
+  SDL_ShowWindow(Sdl(FWindow));
+  SDL_UpdateWindowSurface(Sdl(FWindow));
 }
 
 void TForm::Close() { FClosed = true; }
@@ -140,17 +147,19 @@ void TForm::DoDestroy() {
   if (OnDestroy) OnDestroy(this);
 }
 
-void TForm::HandleEvent(const SDL_Event& Event) {
+void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
+  const SDL_Event& Event = Sdl(NativeEvent);
+  SDL_Window* window = Sdl(FWindow);
   switch (Event.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (Event.button.windowID == SDL_GetWindowID(FWindow) && OnMouseDown)
+      if (Event.button.windowID == SDL_GetWindowID(window) && OnMouseDown)
         OnMouseDown(this, ButtonOf(Event.button.button), SDL_GetModState(), Event.button.x, Event.button.y);
       break;
     case SDL_WINDOWEVENT:
-      if (Event.window.windowID != SDL_GetWindowID(FWindow)) break;
+      if (Event.window.windowID != SDL_GetWindowID(window)) break;
       if (Event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
       // No paint handler: an uncovered window shows again what was last drawn on it.
-      if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(FWindow);
+      if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(window);
       break;
     default:
       break;
@@ -186,8 +195,8 @@ void TApplication::AddForm(std::unique_ptr<TForm> Form) {
   form->DoCreate();
 }
 
-void TApplication::Dispatch(const SDL_Event& Event) {
-  if (Event.type == SDL_QUIT) {  // the session ends, SIGINT / SIGTERM, or the compositor is gone
+void TApplication::Dispatch(const TNativeEvent& Event) {
+  if (Sdl(Event).type == SDL_QUIT) {  // the session ends, SIGINT / SIGTERM, or the compositor is gone
     if (DisplayConnectionFailed()) EndOnDisplayLoss();
     Terminate();
   }
@@ -202,7 +211,7 @@ void TApplication::Run() {
   while (!FTerminated && !FMainForm->Closed()) {
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
-      Dispatch(event);
+      Dispatch(Native(event));
       continue;
     }
     bool done = true;
@@ -212,7 +221,7 @@ void TApplication::Run() {
       OpenSoundOutput();
       soundOpened = true;
     }
-    if (done && !FTerminated && !FMainForm->Closed() && SDL_WaitEvent(&event)) Dispatch(event);
+    if (done && !FTerminated && !FMainForm->Closed() && SDL_WaitEvent(&event)) Dispatch(Native(event));
   }
   Finalize();
 }
@@ -236,3 +245,5 @@ void TApplication::Finalize() {
   FInitialized = false;
   FTerminated = false;
 }
+
+}  // namespace vcl

@@ -1,4 +1,4 @@
-#include "platform/DisplayLoss.h"
+#include "platform/sdl/DisplayLoss.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -6,6 +6,8 @@
 #include <wayland-client-core.h>
 
 #include <cstring>
+
+namespace vcl {
 
 namespace {
 wl_display* waylandDisplay = nullptr;
@@ -29,3 +31,5 @@ void EndOnDisplayLoss() {
   [[maybe_unused]] const auto written = write(STDERR_FILENO, message, std::strlen(message));
   _exit(1);
 }
+
+}  // namespace vcl

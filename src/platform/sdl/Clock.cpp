@@ -4,9 +4,10 @@
 
 #include <thread>
 
+namespace vcl {
+
 namespace {
 TTestClock* testClock = nullptr;
-constexpr std::chrono::nanoseconds TimerPeriod{15'625'000};  // 64 Hz
 }  // namespace
 
 void InstallTestClock(TTestClock* Clock) { testClock = Clock; }
@@ -21,11 +22,6 @@ bool QueryPerformanceFrequency(std::int64_t* Frequency) {
   return true;
 }
 
-std::chrono::nanoseconds SleepDeadline(std::chrono::nanoseconds now, std::uint32_t ms) {
-  const auto earliest = now + std::chrono::milliseconds(ms);
-  const auto periods = (earliest.count() + TimerPeriod.count() - 1) / TimerPeriod.count();
-  return TimerPeriod * periods;
-}
 
 void Sleep(std::uint32_t Milliseconds) {
   if (testClock) {
@@ -36,3 +32,5 @@ void Sleep(std::uint32_t Milliseconds) {
   const auto deadline = SleepDeadline(steady_clock::now().time_since_epoch(), Milliseconds);
   std::this_thread::sleep_until(steady_clock::time_point(deadline));
 }
+
+}  // namespace vcl

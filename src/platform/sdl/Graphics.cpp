@@ -9,8 +9,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/FontFinder.h"
+#include "platform/sdl/FontFinder.h"
+#include "platform/sdl/Native.h"
 #include "platform/TextLayout.h"
+
+namespace vcl {
 
 namespace {
 constexpr std::size_t MaxCachedRuns = 128;  // the art's lines, score lines and some slack
@@ -141,7 +144,7 @@ TTextRenderer& TFont::Renderer() {
 bool TFont::Draws(char32_t Character) { return Renderer().HasGlyph(Character); }
 
 void TCanvas::FillRect(const TRect& Rect) {
-  SDL_Surface* target = Target();
+  SDL_Surface* target = Sdl(Target());
   if (target == nullptr) return;
   const SDL_Rect r = ToSdl(Rect);
   SDL_FillRect(target, &r, Mapped(target, Brush.Color));
@@ -149,7 +152,7 @@ void TCanvas::FillRect(const TRect& Rect) {
 }
 
 void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
-  SDL_Surface* target = Target();
+  SDL_Surface* target = Sdl(Target());
   const TInkRun* run = Font.Renderer().Run(Text);
   if (target == nullptr || run == nullptr) return;
   const int left = std::max(Clip.Left, 0), top = std::max(Clip.Top, 0);
@@ -195,15 +198,15 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
 int TCanvas::TextWidth(std::string_view Text) { return Font.Renderer().Measure(Text); }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
-  SDL_Surface* target = Target();
+  SDL_Surface* target = Sdl(Target());
   if (target == nullptr || Graphic.Surface() == nullptr) return;
   SDL_Rect at{X, Y, Graphic.Width(), Graphic.Height()};
-  SDL_BlitSurface(Graphic.Surface(), nullptr, target, &at);
+  SDL_BlitSurface(Sdl(Graphic.Surface()), nullptr, target, &at);
   Changed();
 }
 
 TColor TCanvas::Pixels(int X, int Y) {
-  SDL_Surface* target = Target();
+  SDL_Surface* target = Sdl(Target());
   if (target == nullptr || X < 0 || Y < 0 || X >= target->w || Y >= target->h) return clBlack;
   Uint32 pixel = 0;
   const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(Y) * target->pitch + static_cast<std::ptrdiff_t>(X) * 4;
@@ -219,7 +222,7 @@ public:
   explicit TBitmapCanvas(const TBitmap& owner) : FOwner(owner) {}
 
 protected:
-  SDL_Surface* Target() override { return FOwner.Surface(); }
+  TNativeSurface* Target() override { return FOwner.Surface(); }
 
 private:
   const TBitmap& FOwner;
@@ -228,7 +231,7 @@ private:
 
 TBitmap::TBitmap() : FCanvas(std::make_unique<TBitmapCanvas>(*this)) {}
 
-TBitmap::~TBitmap() { SDL_FreeSurface(FSurface); }
+TBitmap::~TBitmap() { SDL_FreeSurface(Sdl(FSurface)); }
 
 void TBitmap::SetWidth(int Value) {
   FWidth = std::max(Value, 0);
@@ -241,10 +244,10 @@ void TBitmap::SetHeight(int Value) {
 }
 
 void TBitmap::Resize() {
-  SDL_FreeSurface(FSurface);
+  SDL_FreeSurface(Sdl(FSurface));
   FSurface = nullptr;
   if (FWidth > 0 && FHeight > 0) {
-    FSurface = SDL_CreateRGBSurfaceWithFormat(0, FWidth, FHeight, 32, SDL_PIXELFORMAT_RGB888);
+    FSurface = Native(SDL_CreateRGBSurfaceWithFormat(0, FWidth, FHeight, 32, SDL_PIXELFORMAT_RGB888));
     if (FSurface == nullptr) throw EPlatformError(std::string("cannot create a bitmap: ") + SDL_GetError());
   }
 }
@@ -264,3 +267,5 @@ int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uF
   }
   return y - lpRect->Top;
 }
+
+}  // namespace vcl

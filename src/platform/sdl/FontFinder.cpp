@@ -1,4 +1,4 @@
-#include "platform/FontFinder.h"
+#include "platform/sdl/FontFinder.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/Graphics.h"
+
+namespace vcl {
 
 namespace {
 struct PatternDeleter {
@@ -77,3 +79,5 @@ std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::str
   }
   return std::nullopt;
 }
+
+}  // namespace vcl

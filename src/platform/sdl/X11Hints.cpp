@@ -1,7 +1,9 @@
-#include "platform/X11Hints.h"
+#include "platform/sdl/X11Hints.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+
+namespace vcl {
 
 void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize) {
   SDL_SysWMinfo info;
@@ -24,3 +26,5 @@ void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize) {
                   reinterpret_cast<const unsigned char*>(hints), 5);
   XFlush(display);
 }
+
+}  // namespace vcl

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vcl {
+
 struct TFontFace {
   std::string File;   // path of the font file
   int Index = 0;      // face index inside the file
@@ -14,3 +16,5 @@ struct TFontFace {
 // MustCover (UTF-8); otherwise the first proportional sans-serif face for Japanese that has them.
 // nullopt when no installed face qualifies; throws EPlatformError when fontconfig cannot start.
 std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::string_view MustCover);
+
+}  // namespace vcl
