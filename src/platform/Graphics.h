@@ -21,18 +21,20 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-using TColor = std::uint32_t;  // 0x00BBGGRR
-constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+using TColor = std::uint32_t;  // 0x00BBGGRR, as Windows' COLORREF
+// The names are in parentheses so that <windows.h>'s macros of the same names and meaning, in
+// whichever order a Win32 backend includes the two, never rewrite these definitions.
+constexpr TColor(RGB)(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }
-constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
-constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
-constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+constexpr std::uint8_t(GetRValue)(TColor c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t(GetGValue)(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t(GetBValue)(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
 
-constexpr TColor clBlack = RGB(0, 0, 0);
-constexpr TColor clWhite = RGB(255, 255, 255);
-constexpr TColor clRed = RGB(255, 0, 0);
-constexpr TColor clBtnFace = RGB(240, 240, 240);
+constexpr TColor clBlack = (RGB)(0, 0, 0);
+constexpr TColor clWhite = (RGB)(255, 255, 255);
+constexpr TColor clRed = (RGB)(255, 0, 0);
+constexpr TColor clBtnFace = (RGB)(240, 240, 240);
 constexpr TColor clWindowText = clBlack;
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -118,7 +120,9 @@ private:
 
 using HDC = TCanvas*;
 using UINT = std::uint32_t;
+#ifndef DT_WORDBREAK  // <windows.h>'s macro, where it came first, has the same value
 constexpr UINT DT_WORDBREAK = 0x0010;
+#endif
 
 // Draws text into *lpRect of the canvas hdc: left and top aligned, a new line at every CR LF,
 // with DT_WORDBREAK a break at the last space before a word that would pass the right edge;

@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <span>
 
+// <windows.h> makes FindResource a macro for FindResourceA or FindResourceW; where it came first,
+// this header takes the macro back, and a Win32 backend names the one it means.
+#ifdef FindResource
+#undef FindResource
+#endif
+
 namespace vcl {
 
 struct TResourceEntry {

@@ -10,9 +10,11 @@
 namespace vcl {
 
 using DWORD = std::uint32_t;
+#ifndef SND_ASYNC  // <windows.h>'s macros, where it came first, have the same values
 constexpr DWORD SND_ASYNC = 0x0001;      // return at once (playback is always asynchronous here)
 constexpr DWORD SND_NOSTOP = 0x0010;     // leave a sound that is still playing alone, and fail
 constexpr DWORD SND_RESOURCE = 0x00040004;  // pszSound names a resource of hmod
+#endif
 
 // Starts the named WAVE resource of hmod and returns at once; a sound still playing is cut off
 // unless SND_NOSTOP is given. False when nothing was started: no such sound, the output is not
