@@ -62,6 +62,10 @@ struct ExitStatus {
   int signal = 0;        // the signal that ended it, if any
 };
 
+// How long a game that is closed normally may take to end: far more than it needs even built with
+// the sanitizers (whose leak check runs at exit) on a loaded machine, far less than a hang.
+constexpr std::chrono::seconds ExitLimit{30};
+
 // Waits up to `limit` for the child pid to end.
 ExitStatus Wait(pid_t pid, std::chrono::milliseconds limit);
 

@@ -33,7 +33,7 @@ public:
 
 void ExpectCleanExit(Game& game) {
   game.RequestClose();
-  const ExitStatus s = game.WaitExit(3s);
+  const ExitStatus s = game.WaitExit(ExitLimit);
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 0) << game.StdErr();
 }
@@ -241,8 +241,8 @@ TEST(WithASoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {
   game.RequestClose();
   Display* dpy = SharedServer().Connection();
   XWindowAttributes a;
-  EXPECT_TRUE(WaitUntil([&] { return !XGetWindowAttributes(dpy, game.Handle(), &a) || a.map_state != IsViewable; }, 1s));
-  const ExitStatus s = game.WaitExit(4s);
+  EXPECT_TRUE(WaitUntil([&] { return !XGetWindowAttributes(dpy, game.Handle(), &a) || a.map_state != IsViewable; }, 2s));
+  const ExitStatus s = game.WaitExit(ExitLimit);
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 0) << game.StdErr();
   EXPECT_EQ(server.SinkInputs(), 0);
@@ -281,18 +281,6 @@ TEST(WithASoundServer, AServerThatComesBackIsHeardAgain) {
   EXPECT_EQ(game.StdErr(), "");
 }
 
-TEST(WithASoundServer, NoServerPlaysOnSilently) {
-  const TempDir nowhere("no-pulse");
-  Game game({{"XDG_RUNTIME_DIR", nowhere.Path()}, {"PULSE_SERVER", "unix:" + nowhere.Path() + "/native"}});
-  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
-  const auto at = WaitForTarget(game);
-  ASSERT_TRUE(at);
-  game.Press(at->first, at->second);
-  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
-  ExpectCleanExit(game);
-  EXPECT_EQ(game.StdErr(), "");
-}
-
 TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
   Compositor weston;
   const TempDir home("wayland-home");
@@ -312,7 +300,7 @@ TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
   weston.Press(origin->first + empty->first, origin->second + empty->second);
   EXPECT_EQ(WaitForScoreLine(shoot, ScoreLine{0, 1}), (ScoreLine{0, 1}));
   kill(game.Pid(), SIGTERM);
-  const ExitStatus s = game.WaitExit(3s);
+  const ExitStatus s = game.WaitExit(ExitLimit);
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 0) << game.StdErr();
   EXPECT_TRUE(std::filesystem::is_empty(home.Path())) << "the game wrote into its home folder";

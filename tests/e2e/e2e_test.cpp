@@ -31,7 +31,7 @@ protected:
   void SetUp() override { ASSERT_TRUE(game.WaitForWindow()) << game.StdErr(); }
   void TearDown() override {
     game.RequestClose();
-    const ExitStatus s = game.WaitExit(3s);
+    const ExitStatus s = game.WaitExit(ExitLimit);
     EXPECT_TRUE(s.exited);
     EXPECT_EQ(s.code, 0) << game.StdErr();
   }
@@ -118,7 +118,7 @@ TEST(Lifecycle, CloseRequestAndSigtermEndTheGameWithStatus0) {
       kill(game.Pid(), SIGTERM);
     else
       game.RequestClose();
-    const ExitStatus s = game.WaitExit(5s);
+    const ExitStatus s = game.WaitExit(ExitLimit);
     EXPECT_TRUE(s.exited);
     EXPECT_EQ(s.code, 0) << game.StdErr();
     EXPECT_EQ(s.signal, 0);

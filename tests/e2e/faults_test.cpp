@@ -15,21 +15,31 @@ using namespace std::chrono_literals;
 
 void ExpectCleanExit(Game& game) {
   game.RequestClose();
-  const ExitStatus s = game.WaitExit(3s);
+  const ExitStatus s = game.WaitExit(ExitLimit);
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 0) << game.StdErr();
   EXPECT_EQ(s.signal, 0);
 }
 
-TEST(Faults, NoAudioDevicePlaysOnSilently) {
-  Game game(std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "no-such-driver"}});
-  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
-  const auto at = WaitForTarget(game);
-  ASSERT_TRUE(at);
-  game.Press(at->first, at->second);
-  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
-  ExpectCleanExit(game);
-  EXPECT_EQ(game.StdErr(), "");
+// No sound driver at all, or no sound server where the client looks for one: the game plays on,
+// silently, and says nothing.
+TEST(Faults, NoSoundPlaysOnSilently) {
+  const std::string nowhere = "/tmp/plokplok-no-pulse-" + std::to_string(getpid());
+  const std::map<std::string, std::string> cases[] = {
+      {{"SDL_AUDIODRIVER", "no-such-driver"}},
+      {{"XDG_RUNTIME_DIR", nowhere}, {"PULSE_SERVER", "unix:" + nowhere + "/native"}},
+  };
+  for (const auto& env : cases) {
+    SCOPED_TRACE(env.begin()->first);
+    Game game(env);
+    ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+    const auto at = WaitForTarget(game);
+    ASSERT_TRUE(at);
+    game.Press(at->first, at->second);
+    EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
+    ExpectCleanExit(game);
+    EXPECT_EQ(game.StdErr(), "");
+  }
 }
 
 // The X server dies under the game (a crash, the session ending, a remote display dropping):

@@ -37,6 +37,6 @@ TEST(NoLostPress, EveryPressIsOneShot) {
   ASSERT_TRUE(line);
   EXPECT_EQ(Shots(*line), 1300) << "score " << line->score << " miss " << line->miss;
   game.RequestClose();
-  EXPECT_EQ(game.WaitExit(3s).code, 0);
+  EXPECT_EQ(game.WaitExit(ExitLimit).code, 0);
 }
 }  // namespace
