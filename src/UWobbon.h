@@ -36,12 +36,12 @@ public:
   void Reset();
 };
 
-// Owns every target. Targets are only appended, never removed or moved, so each keeps its index;
-// index order is the order of ticking, hit testing and drawing.
 // The box a shot is tested against, from the target's (X, Y): the same for both kinds.
 constexpr std::int32_t WobbonHitWidth = 85;
 constexpr std::int32_t WobbonHitHeight = 125;
 
+// Owns every target. Targets are only appended, never removed or moved, so each keeps its index;
+// index order is the order of ticking, hit testing and drawing.
 class TWobbonList : public TObject {
 public:
   static constexpr std::int32_t MaxWobbons = 5;
