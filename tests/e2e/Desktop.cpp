@@ -5,7 +5,6 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,10 +20,7 @@ using namespace std::chrono_literals;
 void Stop(pid_t& pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
-  if (!Wait(pid, 3000ms).exited) {
-    kill(pid, SIGKILL);
-    Wait(pid, 3000ms);
-  }
+  if (!Wait(pid, 3000ms).exited) KillNow(pid);
   pid = -1;
 }
 
@@ -32,22 +28,8 @@ void Stop(pid_t& pid) {
 // comes back in readFd; -1 when it cannot start.
 pid_t SpawnReading(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, int& readFd) {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> envStrings = Environment(env);
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (auto& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;  // the child keeps only the end made its stdout
+  const pid_t pid = Spawn(argv, Environment(env), "/dev/null", fds[1]);
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);
@@ -57,21 +39,15 @@ pid_t SpawnReading(const std::vector<std::string>& argv, const std::map<std::str
   return pid;
 }
 
-Window FindByClass(Display* dpy, Window w, const std::string& wanted) {
-  XClassHint hint{};
-  if (XGetClassHint(dpy, w, &hint)) {
+Window FindByClass(Display* dpy, const std::string& wanted) {
+  return FindWindow(dpy, DefaultRootWindow(dpy), [&](Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(dpy, w, &hint)) return false;
     const bool match = hint.res_class && wanted == hint.res_class;
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
-    if (match) return w;
-  }
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) found = FindByClass(dpy, children[i], wanted);
-  if (children) XFree(children);
-  return found;
+    return match;
+  });
 }
 }  // namespace
 
@@ -200,12 +176,7 @@ void SoundServer::Start() {
   CommandOutput({"pactl", "set-default-sink", "null"}, ClientEnv());
 }
 
-void SoundServer::Kill() {
-  if (FPid <= 0) return;
-  kill(FPid, SIGKILL);
-  Wait(FPid, 3000ms);
-  FPid = -1;
-}
+void SoundServer::Kill() { KillNow(FPid); }
 
 int SoundServer::SinkInputs() const {
   const std::string out = CommandOutput({"pactl", "list", "short", "sink-inputs"}, ClientEnv());
@@ -222,7 +193,7 @@ Compositor::Compositor() : FRuntime("weston") {
                FRuntime.Path() + "/weston.log");
   const bool ready = WaitUntil([&] {
     if (!std::filesystem::exists(FRuntime.Path() + "/wayland-plok")) return false;
-    FOutput = FindByClass(dpy, DefaultRootWindow(dpy), "Weston Compositor");
+    FOutput = FindByClass(dpy, "Weston Compositor");
     XWindowAttributes a;
     return FOutput != 0 && XGetWindowAttributes(dpy, FOutput, &a) && a.map_state == IsViewable;
   }, 20s);
@@ -231,12 +202,7 @@ Compositor::Compositor() : FRuntime("weston") {
 
 Compositor::~Compositor() { Stop(FPid); }
 
-void Compositor::Kill() {
-  if (FPid <= 0) return;
-  kill(FPid, SIGKILL);
-  Wait(FPid, 3000ms);
-  FPid = -1;
-}
+void Compositor::Kill() { KillNow(FPid); }
 
 std::map<std::string, std::string> Compositor::ClientEnv() const {
   return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-plok"}, {"XDG_RUNTIME_DIR", FRuntime.Path()}};

@@ -46,11 +46,15 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& c
   return out;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errFile) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errFile,
+            int stdoutFd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (stdoutFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  else
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> args, envp;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -92,15 +96,19 @@ std::string TempFile(const char* stem) {
 
 }  // namespace
 
-Window FindWindowByTitle(Display* dpy, Window w, const std::string& title) {
-  if (WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING") == title) return w;
+Window FindWindow(Display* dpy, Window w, const std::function<bool(Window)>& matches) {
+  if (matches(w)) return w;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
   Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) found = FindWindowByTitle(dpy, children[i], title);
+  for (unsigned i = 0; i < count && !found; ++i) found = FindWindow(dpy, children[i], matches);
   if (children) XFree(children);
   return found;
+}
+
+Window FindWindowByTitle(Display* dpy, Window root, const std::string& title) {
+  return FindWindow(dpy, root, [&](Window w) { return WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING") == title; });
 }
 
 std::string WindowProperty(Display* dpy, Window w, const char* name, const char* type) {
@@ -150,14 +158,17 @@ XServer::XServer() {
   XSetErrorHandler(IgnoreXErrors);
 }
 
+void KillNow(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  Wait(pid, 3000ms);
+  pid = -1;
+}
+
 void XServer::Kill() {
   if (FDisplay) XCloseDisplay(FDisplay);
   FDisplay = nullptr;
-  if (FPid > 0) {
-    kill(FPid, SIGKILL);
-    Wait(FPid, 3000ms);
-    FPid = -1;
-  }
+  KillNow(FPid);
 }
 
 XServer::~XServer() {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ bool WaitUntil(Ready ready, std::chrono::milliseconds limit) {
 // The test program's environment with changes (NAME -> value; an empty value removes NAME) and
 // without its own headless SDL settings, as NAME=value strings.
 std::vector<std::string> Environment(const std::map<std::string, std::string>& changes);
-// Starts argv[0] from PATH with that environment, stdin and stdout on /dev/null, stderr to errFile.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errFile);
+// Starts argv[0] from PATH with that environment, stdin on /dev/null, stderr to errFile, stdout to
+// stdoutFd (on /dev/null when -1).
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errFile,
+            int stdoutFd = -1);
 
 // A private Xvfb server for the whole test program.
 class XServer {
@@ -68,6 +71,8 @@ constexpr std::chrono::seconds ExitLimit{30};
 
 // Waits up to `limit` for the child pid to end.
 ExitStatus Wait(pid_t pid, std::chrono::milliseconds limit);
+// Ends the child pid at once with SIGKILL, as a crash does, and reaps it; pid becomes -1.
+void KillNow(pid_t& pid);
 
 class Game {
 public:
@@ -110,6 +115,8 @@ struct RunResult {
 };
 RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::milliseconds limit);
 
+// The first window under root, depth first, for which `matches` holds, or 0.
+Window FindWindow(Display* dpy, Window root, const std::function<bool(Window)>& matches);
 // The window with exactly this title (_NET_WM_NAME) under root, or 0.
 Window FindWindowByTitle(Display* dpy, Window root, const std::string& title);
 std::string WindowProperty(Display* dpy, Window w, const char* name, const char* type);

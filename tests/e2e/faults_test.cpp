@@ -51,25 +51,19 @@ TEST(Faults, DisplayGoingAwayEndsTheGameAtOnceEveryTime) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     XServer server;
     const std::string err = "/tmp/plokplok-lost-" + std::to_string(getpid()) + ".err";
-    const pid_t game = Spawn({GAME_BINARY}, Environment({{"DISPLAY", server.Name()}, {"WAYLAND_DISPLAY", ""}}), err);
+    pid_t game = Spawn({GAME_BINARY}, Environment({{"DISPLAY", server.Name()}, {"WAYLAND_DISPLAY", ""}}), err);
     ASSERT_GT(game, 0);
     Display* dpy = server.Connection();
-    const auto shown = std::chrono::steady_clock::now() + 10s;
-    Window w = 0;
     XWindowAttributes a;
-    while (!(w = FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle)) ||
-           !XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) {
-      ASSERT_LT(std::chrono::steady_clock::now(), shown) << "no window";
-      std::this_thread::sleep_for(5ms);
-    }
+    ASSERT_TRUE(WaitUntil([&] {
+      const Window w = FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle);
+      return w && XGetWindowAttributes(dpy, w, &a) && a.map_state == IsViewable;
+    }, 10s)) << "no window";
     const auto t0 = std::chrono::steady_clock::now();
     server.Kill();
     const ExitStatus s = Wait(game, 3s);
     slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0));
-    if (!s.exited) {
-      kill(game, SIGKILL);
-      Wait(game, 3s);
-    }
+    if (!s.exited) KillNow(game);
     std::ifstream in(err);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     std::remove(err.c_str());
