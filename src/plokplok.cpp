@@ -1,6 +1,4 @@
 // The game's entry: start the platform, create the window, run until it is closed.
-#include <cstdio>
-
 #include "UMain.h"
 
 int main() {
@@ -9,7 +7,7 @@ int main() {
     Application.CreateForm(frmPlokPlok);
     Application.Run();
   } catch (const EPlatformError& e) {
-    std::fprintf(stderr, "plokplok: %s\n", e.what());
+    Application.ShowException(e);
     Application.Finalize();
     return 1;
   }

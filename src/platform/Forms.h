@@ -2,6 +2,7 @@
 // cursor table.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,7 +112,6 @@ public:
   void HandleEvent(const TNativeEvent& Event);
 
 private:
-  void ApplyWindowManagerHints();
   int FClientWidth;
   int FClientHeight;
   TNativeWindow* FWindow = nullptr;
@@ -145,6 +145,9 @@ public:
   // reverse order: sound, the cursors and icon, text, video. Safe to repeat; nothing calls it
   // on the way out of the program but the program itself.
   void Finalize();
+  // Tells the player why the game cannot go on: one line on standard error, and on Windows a
+  // message box as well.
+  void ShowException(const std::exception& E);
 
 private:
   void AddForm(std::unique_ptr<TForm> Form);

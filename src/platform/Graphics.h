@@ -9,6 +9,12 @@
 
 #include "platform/System.h"
 
+// <windows.h> makes TextOut a macro for TextOutA or TextOutW; where it came first, this header
+// takes the macro back so that the canvas's TextOut keeps its name.
+#ifdef TextOut
+#undef TextOut
+#endif
+
 namespace vcl {
 
 class TBitmap;
@@ -91,6 +97,9 @@ public:
 
   // Draws a run of text clipped to Clip, as TextOut and the word-wrapping DrawTextA do.
   void DrawRun(int X, int Y, std::string_view Text, const TRect& Clip);
+
+  // Draws into the canvas's own surface, as its methods do.
+  friend int DrawTextA(TCanvas* hdc, const char* lpchText, int cchText, TRect* lpRect, std::uint32_t uFormat);
 
 protected:
   virtual TNativeSurface* Target() = 0;

@@ -4,11 +4,20 @@
 
 namespace vcl {
 
-const HINSTANCE HInstance = EmbeddedResources;
+// The program's module is its table of embedded files.
+struct TResourceModule {
+  const TResourceEntry* Entries;
+};
+
+namespace {
+const TResourceModule ProgramModule{EmbeddedResources};
+}  // namespace
+
+const HINSTANCE HInstance = &ProgramModule;
 
 std::span<const std::uint8_t> FindResource(HINSTANCE Module, const char* Name) {
   if (Module == nullptr || Name == nullptr) return {};
-  for (const TResourceEntry* entry = Module; entry->Name != nullptr; ++entry) {
+  for (const TResourceEntry* entry = Module->Entries; entry->Name != nullptr; ++entry) {
     if (std::strcmp(entry->Name, Name) == 0) return entry->Data;
   }
   return {};

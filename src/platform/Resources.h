@@ -1,4 +1,4 @@
-// Resources embedded in the program at build time, found by name ("WAVE_HIT", "CURSOR_TARGET").
+// The program's resources, found by name ("WAVE_HIT", "CURSOR_TARGET").
 #pragma once
 
 #include <cstdint>
@@ -12,17 +12,21 @@
 
 namespace vcl {
 
-struct TResourceEntry {
-  const char* Name;
-  std::span<const std::uint8_t> Data;
-};
-
-// The program's own module: its table of embedded resources, ended by an entry without a name.
-using HINSTANCE = const TResourceEntry*;
-extern const TResourceEntry EmbeddedResources[];
+// A module with resources: the table of files embedded at build time (SDL and web backends), or
+// the executable's own resource section (Win32). Only the backend sees inside.
+struct TResourceModule;
+using HINSTANCE = const TResourceModule*;
+// The program's own module.
 extern const HINSTANCE HInstance;
 
 // The bytes of the named resource of Module; empty when there is none.
 std::span<const std::uint8_t> FindResource(HINSTANCE Module, const char* Name);
+
+// The files of resources/ embedded in the program by the build, ended by an entry without a name.
+struct TResourceEntry {
+  const char* Name;
+  std::span<const std::uint8_t> Data;
+};
+extern const TResourceEntry EmbeddedResources[];
 
 }  // namespace vcl

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/CursorFile.h"
@@ -187,6 +188,8 @@ void TApplication::Initialize() {
   StartText();
   applicationIcon = LoadImageResource(HInstance, "MAINICON");
 }
+
+void TApplication::ShowException(const std::exception& E) { std::fprintf(stderr, "plokplok: %s\n", E.what()); }
 
 void TApplication::AddForm(std::unique_ptr<TForm> Form) {
   TForm* form = Form.get();

@@ -1,0 +1,20 @@
+# The unit tests of the Windows build: cross-built and run under Wine through CTest's emulator
+# (scripts/wine-run.sh). GoogleTest comes from Debian's googletest source package.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+target_compile_options(gtest PRIVATE -Wno-error)
+target_compile_options(gtest_main PRIVATE -Wno-error)
+include(GoogleTest)
+
+# Test programs that find the game's resources link the same .rc as the game.
+add_executable(model_tests model_test.cpp)
+target_link_libraries(model_tests PRIVATE plok_model gtest_main)
+gtest_discover_tests(model_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+
+add_executable(game_tests scoring_test.cpp form_test.cpp frame_test.cpp textlayout_test.cpp text_test.cpp
+  win32/window_test.cpp win32/resources_test.cpp)
+target_link_libraries(game_tests PRIVATE plok_game plok_resources gtest_main version)
+target_compile_definitions(game_tests PRIVATE RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
+gtest_discover_tests(game_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit RUN_SERIAL TRUE)
+target_include_directories(game_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,0 +1,102 @@
+// The Win32 window behind the form: its class, style, place and title; presses as window
+// messages, the loop, closing, and repainting from the last frame.
+#include <windows.h>
+
+#include "GameFixture.h"
+#include "Utf32.h"
+#include "platform/win32/Win32.h"
+
+namespace {
+class Win32Window : public GameFixture {
+protected:
+  HWND Window() { return FindWindowW(L"TfrmPlokPlok", nullptr); }
+  void Post(UINT message, WPARAM wParam, int x, int y) {
+    PostMessageW(Window(), message, wParam, static_cast<LPARAM>((y << 16) | (x & 0xFFFF)));
+  }
+};
+
+TEST_F(Win32Window, HasTheDesignedTitleStyleAndPlace) {
+  HWND window = Window();
+  ASSERT_NE(window, nullptr);
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  EXPECT_EQ(Decode(Utf8(title)), DesignedTitle);
+  const auto style = static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), ::DWORD{WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX});
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u) << "no resizing, no maximizing";
+  EXPECT_NE(GetClassLongPtrW(window, GCL_STYLE) & CS_DBLCLKS, 0u);
+  RECT client{}, outer{};
+  GetClientRect(window, &client);
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  EXPECT_EQ(outer.left, 192);
+  EXPECT_EQ(outer.top, 114);
+  EXPECT_NE(reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON)), nullptr) << "the caption shows MAINICON";
+}
+
+// (MAKELPARAM and MAKEWPARAM would name DWORD, which the game's names make ambiguous here.)
+// Every button and every form a press arrives in (a quick second press is a double-click
+// message) is one shot, taken before the next idle pass.
+TEST_F(Win32Window, EveryPressMessageIsOneShot) {
+  Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 0);
+  Post(WM_RBUTTONDOWN, MK_RBUTTON, 110, 110);
+  const struct {
+    UINT message;
+    WPARAM wParam;
+  } misses[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON},          {WM_LBUTTONDBLCLK, MK_LBUTTON},
+      {WM_RBUTTONDBLCLK, MK_RBUTTON},        {WM_MBUTTONDOWN, MK_MBUTTON},
+      {WM_MBUTTONDBLCLK, MK_MBUTTON},        {WM_XBUTTONDOWN, (XBUTTON1 << 16) | MK_XBUTTON1},
+      {WM_XBUTTONDBLCLK, (XBUTTON2 << 16) | MK_XBUTTON2},
+  };
+  for (const auto& m : misses) Post(m.message, m.wParam, 700, 10);
+  int calls = 0;
+  Application.OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    ++calls;
+    EXPECT_EQ(Form->FScore, 1) << "every press came before the idle pass";
+    EXPECT_EQ(Form->FMiss, 7);
+    Form->Close();
+  };
+  Application.Run();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Sounds, std::vector<std::string>{"WAVE_HIT"});
+}
+
+TEST_F(Win32Window, CloseMessageEndsTheLoop) {
+  int calls = 0;
+  Application.OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    if (++calls == 3) PostMessageW(Window(), WM_CLOSE, 0, 0);
+  };
+  Application.Run();
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Application.MainForm(), nullptr);
+}
+
+// Uncovered, the window paints its last frame again, not the form's colour.
+TEST_F(Win32Window, PaintShowsTheLastFrameAgain) {
+  Form->Show();
+  SetClock(1000);
+  Form->FScore = 77;
+  bool done = true;
+  Form->ApplicationIdle(Form, done);  // draws a frame and shows it
+  EXPECT_EQ(Form->Canvas()->Pixels(400, 300), clBlack);
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // What the window shows, copied back from its device context.
+  TNativeSurface shown(800, 600);
+  ::HDC dc = GetDC(Window());
+  BitBlt(shown.Dc, 0, 0, 800, 600, dc, 0, 0, 0x00CC0020 /* SRCCOPY, whose macro names DWORD */);
+  ReleaseDC(Window(), dc);
+  GdiFlush();
+  int differing = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const TColor c = Form->FBuffer->Canvas()->Pixels(x, y);
+      const std::uint32_t p = (std::uint32_t{(GetRValue)(c)} << 16) | (std::uint32_t{(GetGValue)(c)} << 8) | (GetBValue)(c);
+      differing += (shown.Bits[y * 800 + x] & 0xFFFFFF) != p;
+    }
+  EXPECT_EQ(differing, 0) << "what was painted again is not the last frame";
+}
+}  // namespace
