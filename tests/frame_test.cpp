@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "GameFixture.h"
-#include "platform/TextLayout.h"
 
 namespace {
 struct Census {
@@ -113,15 +112,6 @@ TEST_F(Frame, ScoreLineFollowsTheFigures) {
   Draw();
   EXPECT_GT(Count({0, 0, 200, 16}, clRed).pure, 0);
   EXPECT_EQ(Count({0, 0, 200, 16}, clWhite).pure, later.pure);
-}
-
-TEST_F(Frame, ArtWrapsItsThirdLineAtTheLastSpace) {
-  TCanvas& canvas = *Form->FBuffer->Canvas();
-  const auto lines = WrapLines(WobbonArt, 100, [&](std::string_view s) { return canvas.TextWidth(s); });
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[2], " \uFF3C\uFF08 \uFF3E\u03C9\uFF3E");
-  EXPECT_EQ(lines[3], "\uFF09\u30CE");
-  EXPECT_GT(canvas.TextWidth(" \uFF3C\uFF08 \uFF3E\u03C9\uFF3E \uFF09\u30CE"), 100);
 }
 
 TEST_F(Frame, DrawTextClipsALineThatDoesNotFit) {

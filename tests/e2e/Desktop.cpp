@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "platform/Resources.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -257,4 +260,47 @@ Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin) {
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x) out.rgb[static_cast<std::size_t>(y * 800 + x)] = shot.At(origin.first + x, origin.second + y);
   return out;
+}
+
+Window ActiveWindow(Display* dpy) {
+  const auto active = WindowLongs(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW");
+  return active.empty() ? 0 : static_cast<Window>(active[0]);
+}
+
+std::vector<std::string> AtomNames(Display* dpy, Window w, const char* property) {
+  std::vector<std::string> names;
+  for (const long atom : WindowLongs(dpy, w, property)) {
+    char* name = XGetAtomName(dpy, static_cast<Atom>(atom));
+    if (name) names.emplace_back(name);
+    XFree(name);
+  }
+  return names;
+}
+
+// How well a sound resource shows in the recording within half a second after `from`: the best
+// normalized correlation of one of the 46 ms pieces of its first 0.19 s with any stretch there.
+// A sound still playing from an earlier shot may come first; the new one cuts it off anywhere.
+// Pieces this short leave a clean one when a monitor recording has a dropout on a loaded
+// machine, and are long enough that the two sounds, an octave apart, never pass for each other.
+double Likeness(const std::vector<std::int16_t>& recorded, std::size_t from, const char* resource) {
+  const auto bytes = vcl::FindResource(vcl::HInstance, resource);
+  constexpr std::size_t Length = 2048, Pieces = 4, Window = 22'050;
+  std::vector<std::int16_t> wave(Length * Pieces);
+  std::memcpy(wave.data(), bytes.data() + 44, wave.size() * 2);
+  double best = 0;
+  for (std::size_t piece = 0; piece < Pieces; ++piece) {
+    const std::int16_t* w = wave.data() + piece * Length;
+    double ww = 0;
+    for (std::size_t i = 0; i < Length; ++i) ww += static_cast<double>(w[i]) * w[i];
+    for (std::size_t at = from; at < from + Window && at + Length <= recorded.size(); ++at) {
+      double rw = 0, rr = 0;
+      for (std::size_t i = 0; i < Length; ++i) {
+        const double r = recorded[at + i];
+        rw += r * w[i];
+        rr += r * r;
+      }
+      if (rr > 0 && ww > 0) best = std::max(best, rw / std::sqrt(rr * ww));
+    }
+  }
+  return best;
 }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/extensions/XTest.h>
+
 #include "XSession.h"
 
 // A fresh folder under /tmp, removed with everything in it when the object goes.
@@ -122,3 +124,50 @@ private:
 Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin);
 // Runs a command with the environment changes and returns what it printed, "" on failure.
 std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+
+// The window the window manager says is active (_NET_ACTIVE_WINDOW), or 0.
+Window ActiveWindow(Display* dpy);
+// The names of the atoms in a window's ATOM list property.
+std::vector<std::string> AtomNames(Display* dpy, Window w, const char* property);
+
+// A plain window of another program, away from the game, for the window manager to focus.
+class OtherWindow {
+public:
+  OtherWindow() {
+    Display* dpy = SharedServer().Connection();
+    FWindow = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 1050, 800, 200, 150, 0, 0, 0xFFFFFF);
+    XMapWindow(dpy, FWindow);
+    XSync(dpy, False);
+  }
+  ~OtherWindow() {
+    Display* dpy = SharedServer().Connection();
+    XDestroyWindow(dpy, FWindow);
+    XSync(dpy, False);
+  }
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+  Window Handle() const { return FWindow; }
+  // Clicks it, as a player does to work in another program; true once it has the focus.
+  bool Activate() const {
+    Display* dpy = SharedServer().Connection();
+    XWindowAttributes a;
+    if (!WaitUntil([&] { return XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable; }, std::chrono::seconds(5)))
+      return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, FWindow, DefaultRootWindow(dpy), 100, 75, &x, &y, &child);
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XSync(dpy, False);
+    return WaitUntil([&] { return ActiveWindow(dpy) == FWindow; }, std::chrono::seconds(5));
+  }
+
+private:
+  Window FWindow = 0;
+};
+
+
+// How well a sound resource shows in a recording within half a second after sample `from`
+// (normalized correlation, 1 for the very samples).
+double Likeness(const std::vector<std::int16_t>& recorded, std::size_t from, const char* resource);

@@ -1,7 +1,11 @@
 #include "ScoreLine.h"
 
+#include <array>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -24,11 +28,9 @@ TBitmap& Scratch() {
   }();
   return *bitmap;
 }
-}  // namespace
 
-void StartTextDrawing() { StartText(); }
-
-int Mismatches(const Screenshot& shot, const std::string& text) {
+// The line as this build's own text drawing draws it, white on black.
+void DrawnHere(const std::string& text, std::vector<bool>& ink) {
   TCanvas& c = *Scratch().Canvas();
   c.Brush.Color = clBlack;
   c.Brush.Style = bsSolid;
@@ -36,9 +38,55 @@ int Mismatches(const Screenshot& shot, const std::string& text) {
   c.Brush.Style = bsClear;
   c.Font.Color = clWhite;
   c.TextOut(0, 0, text);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) ink[static_cast<std::size_t>(y * Width + x)] = c.Pixels(x, y) == clWhite;
+}
+
+TReferenceText& Reference() {
+  static TReferenceText reference = DrawnHere;
+  return reference;
+}
+}  // namespace
+
+void StartTextDrawing() { StartText(); }
+
+void UseReferenceText(TReferenceText Draw) { Reference() = Draw ? std::move(Draw) : TReferenceText(DrawnHere); }
+
+TReferenceText GlyphTableText(const std::string& dumpFile) {
+  struct Glyph {
+    int advance = 0;
+    std::array<unsigned long, Height> rows{};
+  };
+  auto table = std::make_shared<std::map<char, Glyph>>();
+  std::ifstream in(dumpFile);
+  int code = 0;
+  Glyph g;
+  while (in >> code >> g.advance) {
+    for (unsigned long& row : g.rows) in >> std::hex >> row >> std::dec;
+    (*table)[static_cast<char>(code)] = g;
+  }
+  if (table->empty()) return nullptr;
+  return [table](const std::string& text, std::vector<bool>& ink) {
+    std::fill(ink.begin(), ink.end(), false);
+    int pen = 0;
+    for (const char c : text) {
+      const auto found = table->find(c);
+      if (found == table->end()) continue;
+      for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < 32; ++x)
+          if ((found->second.rows[static_cast<std::size_t>(y)] >> x) & 1 && pen + x < Width)
+            ink[static_cast<std::size_t>(y * Width + pen + x)] = true;
+      pen += found->second.advance;
+    }
+  };
+}
+
+int Mismatches(const Screenshot& shot, const std::string& text) {
+  std::vector<bool> ink(static_cast<std::size_t>(Width * Height));
+  Reference()(text, ink);
   int wrong = 0;
   for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x) wrong += (c.Pixels(x, y) == clWhite) != (shot.At(x, y) == 0xFFFFFF);
+    for (int x = 0; x < Width; ++x) wrong += ink[static_cast<std::size_t>(y * Width + x)] != (shot.At(x, y) == 0xFFFFFF);
   return wrong;
 }
 

@@ -21,6 +21,14 @@ inline std::ostream& operator<<(std::ostream& os, const ScoreLine& l) {
 // Starts text drawing for the reference lines (no display needed); once, before reading.
 void StartTextDrawing();
 
+// Draws a line white on black into ink (400 x 16, row by row): what the reader compares with.
+using TReferenceText = std::function<void(const std::string& text, std::vector<bool>& ink)>;
+// Reads with Draw instead of this build's own text drawing; nullptr goes back to that.
+void UseReferenceText(TReferenceText Draw);
+// Lines composed from the glyphs that another build's text drawing printed (the Windows build's
+// glyph_dump); nullptr when the file holds none.
+TReferenceText GlyphTableText(const std::string& dumpFile);
+
 std::optional<ScoreLine> ReadScoreLine(const Screenshot& shot);
 // How many pixels of the line's area disagree with the text drawn by the game's font.
 int Mismatches(const Screenshot& shot, const std::string& text);

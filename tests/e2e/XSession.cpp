@@ -282,16 +282,18 @@ void Game::PressBurst(const std::vector<std::pair<int, int>>& points, int wiggle
   XSync(dpy, False);
 }
 
-void Game::RequestClose() const {
+void Game::RequestClose() const { ::RequestClose(FWindow); }
+
+void RequestClose(Window window) {
   Display* dpy = SharedServer().Connection();
   XEvent e{};
   e.xclient.type = ClientMessage;
-  e.xclient.window = FWindow;
+  e.xclient.window = window;
   e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
   e.xclient.format = 32;
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, FWindow, False, NoEventMask, &e);
+  XSendEvent(dpy, window, False, NoEventMask, &e);
   XSync(dpy, False);
 }
 

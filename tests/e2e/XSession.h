@@ -115,6 +115,9 @@ struct RunResult {
 };
 RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::milliseconds limit);
 
+// Asks a window on the shared server to close (WM_DELETE_WINDOW), as a window manager's close does.
+void RequestClose(Window window);
+
 // The first window under root, depth first, for which `matches` holds, or 0.
 Window FindWindow(Display* dpy, Window root, const std::function<bool(Window)>& matches);
 // The window with exactly this title (_NET_WM_NAME) under root, or 0.

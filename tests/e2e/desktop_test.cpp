@@ -38,57 +38,6 @@ void ExpectCleanExit(Game& game) {
   EXPECT_EQ(s.code, 0) << game.StdErr();
 }
 
-Window ActiveWindow(Display* dpy) {
-  const auto active = WindowLongs(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW");
-  return active.empty() ? 0 : static_cast<Window>(active[0]);
-}
-
-std::vector<std::string> AtomNames(Display* dpy, Window w, const char* property) {
-  std::vector<std::string> names;
-  for (const long atom : WindowLongs(dpy, w, property)) {
-    char* name = XGetAtomName(dpy, static_cast<Atom>(atom));
-    if (name) names.emplace_back(name);
-    XFree(name);
-  }
-  return names;
-}
-
-// A plain window of another program, away from the game, for the window manager to focus.
-class OtherWindow {
-public:
-  OtherWindow() {
-    Display* dpy = SharedServer().Connection();
-    FWindow = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 1050, 800, 200, 150, 0, 0, 0xFFFFFF);
-    XMapWindow(dpy, FWindow);
-    XSync(dpy, False);
-  }
-  ~OtherWindow() {
-    Display* dpy = SharedServer().Connection();
-    XDestroyWindow(dpy, FWindow);
-    XSync(dpy, False);
-  }
-  OtherWindow(const OtherWindow&) = delete;
-  OtherWindow& operator=(const OtherWindow&) = delete;
-  Window Handle() const { return FWindow; }
-  // Clicks it, as a player does to work in another program; true once it has the focus.
-  bool Activate() const {
-    Display* dpy = SharedServer().Connection();
-    XWindowAttributes a;
-    if (!WaitUntil([&] { return XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable; }, 5s)) return false;
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(dpy, FWindow, DefaultRootWindow(dpy), 100, 75, &x, &y, &child);
-    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XSync(dpy, False);
-    return WaitUntil([&] { return ActiveWindow(dpy) == FWindow; }, 5s);
-  }
-
-private:
-  Window FWindow = 0;
-};
-
 class UnderAWindowManager : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(game.WaitForWindow(10s)) << game.StdErr(); }
@@ -151,34 +100,6 @@ TEST_F(UnderAWindowManager, FrameAtItsPlaceWithoutMaximizeOrResize) {
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
   EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(800, 600));
-}
-
-// How well a sound resource shows in the recording within half a second after `from`: the best
-// normalized correlation of one of the 46 ms pieces of its first 0.19 s with any stretch there.
-// A sound still playing from an earlier shot may come first; the new one cuts it off anywhere.
-// Pieces this short leave a clean one when a monitor recording has a dropout on a loaded
-// machine, and are long enough that the two sounds, an octave apart, never pass for each other.
-double Likeness(const std::vector<std::int16_t>& recorded, std::size_t from, const char* resource) {
-  const auto bytes = FindResource(HInstance, resource);
-  constexpr std::size_t Length = 2048, Pieces = 4, Window = 22'050;
-  std::vector<std::int16_t> wave(Length * Pieces);
-  std::memcpy(wave.data(), bytes.data() + 44, wave.size() * 2);
-  double best = 0;
-  for (std::size_t piece = 0; piece < Pieces; ++piece) {
-    const std::int16_t* w = wave.data() + piece * Length;
-    double ww = 0;
-    for (std::size_t i = 0; i < Length; ++i) ww += static_cast<double>(w[i]) * w[i];
-    for (std::size_t at = from; at < from + Window && at + Length <= recorded.size(); ++at) {
-      double rw = 0, rr = 0;
-      for (std::size_t i = 0; i < Length; ++i) {
-        const double r = recorded[at + i];
-        rw += r * w[i];
-        rr += r * r;
-      }
-      if (rr > 0 && ww > 0) best = std::max(best, rw / std::sqrt(rr * ww));
-    }
-  }
-  return best;
 }
 
 TEST(WithASoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream) {

@@ -1,12 +1,14 @@
-// The SDL window behind the form: presses through SDL's queue, repainting, the title.
+// The SDL window behind the form: presses through SDL's queue, repainting, the title, and the
+// line breaking of the SDL text drawing.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "GameFixture.h"
-#include "Utf32.h"
+#include "../GameFixture.h"
+#include "../Utf32.h"
+#include "platform/TextLayout.h"
 
 namespace {
 class SdlWindow : public GameFixture {};
@@ -81,5 +83,14 @@ TEST_F(SdlWindow, TitleHasTheDesignedCodePoints) {
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(Decode(SDL_GetWindowTitle(window)), DesignedTitle);
+}
+// This backend breaks lines by its own rule (a Windows build breaks as DrawTextW does).
+TEST_F(SdlWindow, ArtWrapsItsThirdLineAtTheLastSpace) {
+  TCanvas& canvas = *Form->FBuffer->Canvas();
+  const auto lines = WrapLines(WobbonArt, 100, [&](std::string_view s) { return canvas.TextWidth(s); });
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[2], " \uFF3C\uFF08 \uFF3E\u03C9\uFF3E");
+  EXPECT_EQ(lines[3], "\uFF09\u30CE");
+  EXPECT_GT(canvas.TextWidth(" \uFF3C\uFF08 \uFF3E\u03C9\uFF3E \uFF09\u30CE"), 100);
 }
 }  // namespace

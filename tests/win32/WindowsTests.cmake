@@ -17,4 +17,8 @@ add_executable(game_tests scoring_test.cpp form_test.cpp frame_test.cpp textlayo
 target_link_libraries(game_tests PRIVATE plok_game plok_resources gtest_main version)
 target_compile_definitions(game_tests PRIVATE RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
 gtest_discover_tests(game_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit RUN_SERIAL TRUE)
-target_include_directories(game_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# For the end-to-end tests under Wine (run from the Linux build): the score line's glyphs as this
+# build draws them.
+add_executable(glyph_dump win32/glyph_dump.cpp)
+target_link_libraries(glyph_dump PRIVATE plok_game)

@@ -2,8 +2,8 @@
 // messages, the loop, closing, and repainting from the last frame.
 #include <windows.h>
 
-#include "GameFixture.h"
-#include "Utf32.h"
+#include "../GameFixture.h"
+#include "../Utf32.h"
 #include "platform/win32/Win32.h"
 
 namespace {

@@ -1,0 +1,256 @@
+// The Windows build (build-windows/plokplok.exe) under Wine in the private Xvfb, played as on the
+// Linux build: through a window manager, with real X input, a real sound server, screenshots.
+#include <gtest/gtest.h>
+
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "../ReticleTable.h"
+#include "Desktop.h"
+#include "GameShots.h"
+#include "ScoreLine.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+const std::string Scripts = SCRIPTS_DIR;
+const std::string WindowsBuild = WINDOWS_BUILD_DIR;
+// Wine with its audio drivers switched off, and with only the PulseAudio one.
+const std::string NoAudio = "mscoree,mshtml,winemenubuilder.exe,winealsa.drv,winepulse.drv=";
+const std::string PulseOnly = "mscoree,mshtml,winemenubuilder.exe,winealsa.drv=";
+
+// Runs a shell command with the build tree's Wine environment; its exit status.
+int InWine(const std::string& command, const std::string& root = "") {
+  const std::string rootSetting = root.empty() ? "" : "PLOKPLOK_WINE_ROOT='" + root + "' ";
+  return std::system(("DISPLAY=" + SharedServer().Name() + " " + rootSetting + "bash -c 'source " + Scripts +
+                      "/wine-env.sh && " + command + "'")
+                         .c_str());
+}
+
+// One persistent wineserver for the whole test program (each Wine program then starts in a tenth
+// of a second), and the score line read with the Windows build's own glyphs.
+class WineSession : public ::testing::Environment {
+public:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(WindowsBuild + "/plokplok.exe")) << "build the Windows build first";
+    ASSERT_EQ(InWine("wineserver -p"), 0);
+    const std::string glyphs = WindowsBuild + "/wine/glyphs.txt";
+    ASSERT_EQ(InWine(Scripts + "/wine-run.sh " + WindowsBuild + "/tests/glyph_dump.exe >" + glyphs + " 2>&1"), 0);
+    auto reference = GlyphTableText(glyphs);
+    ASSERT_TRUE(reference) << "no glyphs in " << glyphs;
+    UseReferenceText(std::move(reference));
+  }
+  void TearDown() override { InWine("wineserver -k"); }
+};
+[[maybe_unused]] auto* const wineSession = ::testing::AddGlobalTestEnvironment(new WineSession);
+
+// The Windows game under Wine. A fresh Wine rarely fails to create its first window: a start
+// whose window does not come is retried once, and the test says so.
+std::unique_ptr<Game> StartWineGame(std::map<std::string, std::string> env = {}) {
+  env.try_emplace("PLOKPLOK_WINE_DLLS", NoAudio);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto game = std::make_unique<Game>(env, Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
+    if (game->WaitForWindow(20s)) return game;
+    std::fprintf(stderr, "wine_test: the game's window did not come; %s\n", attempt == 0 ? "starting it once more" : "giving up");
+  }
+  return nullptr;
+}
+
+void ExpectCleanExit(Game& game) {
+  game.RequestClose();
+  const ExitStatus s = game.WaitExit(ExitLimit);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+}
+
+class UnderWine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    game = StartWineGame();
+    ASSERT_TRUE(game) << "no window";
+  }
+  void TearDown() override {
+    if (game) ExpectCleanExit(*game);
+  }
+  ScoreLine WaitForLine(ScoreLine want) {
+    return WaitForScoreLine([&] { return game->Shoot(); }, want).value_or(ScoreLine{-1, -1});
+  }
+  WindowManager wm;
+  std::unique_ptr<Game> game;
+};
+
+TEST_F(UnderWine, WindowHasItsTitleSizePlaceAndTheReticle) {
+  Display* dpy = SharedServer().Connection();
+  const Window w = game->Handle();  // found by its exact title
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
+  EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(800, 600));
+  std::vector<long> extents;
+  ASSERT_TRUE(WaitUntil([&] { return (extents = WindowLongs(dpy, w, "_NET_FRAME_EXTENTS")).size() == 4; }, 5s));
+  const auto [cx, cy] = game->ClientOrigin();
+  // Wine keeps the client area where Windows puts it, inside a Windows frame at (192, 114);
+  // openbox's frame around it is a little thinner than the Windows one.
+  EXPECT_NEAR(cx - extents[0], 192, 3) << "outer left edge";
+  EXPECT_NEAR(cy - extents[2], 114, 3) << "outer top edge";
+  EXPECT_EQ(ReadScoreLine(game->Shoot()), (ScoreLine{0, 0}));
+
+  game->MovePointer(400, 300);
+  XFixesCursorImage* cursor = nullptr;
+  WaitUntil([&] {
+    if (cursor) XFree(cursor);
+    cursor = XFixesGetCursorImage(dpy);
+    return cursor && cursor->width == 32 && cursor->xhot == 15;
+  }, 5s);
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->width, 32);
+  EXPECT_EQ(cursor->height, 32);
+  EXPECT_EQ(cursor->xhot, 15);
+  EXPECT_EQ(cursor->yhot, 15);
+  int wrong = 0;
+  for (int row = 0; row < 32; ++row)
+    for (int col = 0; col < 32; ++col) {
+      const unsigned long argb = cursor->pixels[row * 32 + col] & 0xFFFFFFFF;
+      if (ReticleIsGreen(row, col) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  XFree(cursor);
+}
+
+// Every button, X1 and X2 included, is a shot; the press that activates the window too.
+TEST_F(UnderWine, EveryButtonOnAnEmptyPointIsAMissTheActivatingPressToo) {
+  ASSERT_TRUE(WaitForTarget(*game));
+  const auto empty = EmptyPoint(game->Shoot());
+  ASSERT_TRUE(empty);
+  OtherWindow other;
+  long misses = 0;
+  for (const unsigned button : {1u, 3u, 2u, 8u, 9u}) {
+    SCOPED_TRACE(testing::Message() << "button " << button);
+    if (button <= 3) {
+      ASSERT_TRUE(other.Activate());
+    }
+    game->Press(empty->first, empty->second, button);
+    ++misses;
+    EXPECT_EQ(WaitForLine({0, misses}), (ScoreLine{0, misses}));
+  }
+}
+
+TEST_F(UnderWine, TenthPointBringsTheRedBonusAlongTheTop) {
+  std::optional<std::array<int, 4>> red;
+  for (int shot = 0; shot < 60 && !red; ++shot) {
+    const auto at = WaitForTarget(*game);
+    ASSERT_TRUE(at);
+    game->Press(at->first, at->second);
+    ASSERT_EQ(WaitForLine({shot + 1, 0}), (ScoreLine{shot + 1, 0}));
+    red = RedBox(game->Shoot());
+  }
+  ASSERT_TRUE(red) << "no red figure after 60 shots";
+  EXPECT_LT((*red)[0], 120);
+  EXPECT_LT((*red)[1], 20);
+  std::optional<std::array<int, 4>> moved;
+  EXPECT_TRUE(WaitUntil([&] { return (moved = RedBox(game->Shoot())) && (*moved)[0] > (*red)[0] + 60; }, 5s))
+      << "the bonus does not slide right";
+}
+
+// A target's grey is its age in ticks: over three seconds it must brighten by 64 +- 3 a second.
+// Each grey is timed when it first shows, so the error is a screenshot's time, not a frame's.
+TEST_F(UnderWine, TargetsAge64TicksASecond) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::pair<Clock::time_point, int>> changes;
+  int last = BrightestGrey(game->Shoot());
+  const auto end = Clock::now() + 3500ms;
+  while (Clock::now() < end && last < 235) {
+    const int grey = BrightestGrey(game->Shoot());
+    if (grey != last && grey >= 8) changes.emplace_back(Clock::now(), grey);
+    last = grey;
+  }
+  ASSERT_GE(changes.size(), 10u) << "the target did not brighten";
+  // The first and last rises of one target (a new target would start dark again).
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < changes.size(); ++i)
+    if (changes[i].second < changes[i - 1].second) first = i;
+  const auto& [t0, g0] = changes[first];
+  const auto& [t1, g1] = changes.back();
+  const double seconds = std::chrono::duration<double>(t1 - t0).count();
+  ASSERT_GT(seconds, 1.5);
+  const double rate = (g1 - g0) / seconds;
+  EXPECT_NEAR(rate, 64.0, 3.0) << (g1 - g0) << " levels in " << seconds << " s";
+}
+
+TEST_F(UnderWine, ClosingTheWindowEndsTheGameAtOnce) {
+  game->RequestClose();
+  const ExitStatus s = game->WaitExit(5s);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game->StdErr();
+  game.reset();
+}
+
+// Wine's PulseAudio driver, to a private server's null sink: a hit sounds as WAVE_HIT.
+TEST(UnderWineWithASoundServer, AHitScoresAndIsHeard) {
+  SoundServer server;
+  const MonitorRecording recording = server.Record();
+  auto env = server.ClientEnv();
+  env["PLOKPLOK_WINE_DLLS"] = PulseOnly;
+  auto game = StartWineGame(env);
+  ASSERT_TRUE(game);
+  const auto at = WaitForTarget(*game);
+  ASSERT_TRUE(at);
+  const std::size_t mark = recording.Mark();
+  game->Press(at->first, at->second);
+  EXPECT_EQ(WaitForScoreLine([&] { return game->Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
+  ASSERT_TRUE(recording.WaitFor(mark + 30'000, 10s));
+  const auto samples = recording.Samples();
+  EXPECT_GT(Likeness(samples, mark, "WAVE_HIT"), 0.95);
+  EXPECT_LT(Likeness(samples, mark, "WAVE_BONUS"), 0.5);
+  ExpectCleanExit(*game);
+}
+
+// The PulseAudio driver with no server to reach: the game plays on, silent, and ends normally.
+TEST(UnderWineWithoutASoundServer, TheGamePlaysOnSilently) {
+  TempDir runtime("plokplok-nopulse");
+  auto game = StartWineGame({{"PLOKPLOK_WINE_DLLS", PulseOnly},
+                             {"PULSE_SERVER", "unix:" + runtime.Path() + "/no-server"},
+                             {"XDG_RUNTIME_DIR", runtime.Path()}});
+  ASSERT_TRUE(game);
+  const auto at = WaitForTarget(*game);
+  ASSERT_TRUE(at);
+  game->Press(at->first, at->second);
+  EXPECT_EQ(WaitForScoreLine([&] { return game->Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
+  const auto empty = EmptyPoint(game->Shoot());
+  ASSERT_TRUE(empty);
+  game->Press(empty->first, empty->second);
+  EXPECT_EQ(WaitForScoreLine([&] { return game->Shoot(); }, ScoreLine{1, 1}), (ScoreLine{1, 1}));
+  ExpectCleanExit(*game);
+}
+
+// Without a Japanese gothic: one message, in a message box and on stderr, and exit code 1. Wine
+// registers the fonts fontconfig knows in a prefix's registry when the prefix is made, so this
+// needs a prefix of its own, made while fontconfig knew no font.
+TEST(UnderWineWithoutAFont, OneMessageInABoxAndExitCode1) {
+  const std::string root = WindowsBuild + "/wine-nofont";
+  const std::string config = root + "/fonts.conf";
+  std::filesystem::create_directories(root + "/home");
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n";
+  ASSERT_EQ(InWine("export FONTCONFIG_FILE=" + config + "; [ -f \"$WINEPREFIX/system.reg\" ] || { wine wineboot -i >" +
+                       root + "/wineboot.log 2>&1 && wineserver -w; }",
+                   root),
+            0);
+  Display* dpy = SharedServer().Connection();
+  Game game({{"PLOKPLOK_WINE_ROOT", root}, {"FONTCONFIG_FILE", config}, {"PLOKPLOK_WINE_DLLS", NoAudio}},
+            Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
+  Window box = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowByTitle(dpy, DefaultRootWindow(dpy), "plokplok")) != 0; }, 20s))
+      << "no message box; stderr: " << game.StdErr();
+  EXPECT_EQ(FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle), 0u) << "no game window without its font";
+  const std::string err = game.StdErr();
+  EXPECT_NE(err.find("Japanese gothic"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  RequestClose(box);  // the box's close, as a player's
+  const ExitStatus s = game.WaitExit(20s);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 1);
+  InWine("wineserver -k", root);
+}
+}  // namespace
