@@ -9,7 +9,7 @@ plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-ima
 if [ "${1:-}" = test ]; then
   plok_packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev x11-utils
     xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file
-    openbox pulseaudio pulseaudio-utils weston g++-mingw-w64-x86-64-posix)
+    openbox pulseaudio pulseaudio-utils weston g++-mingw-w64-x86-64-posix googletest nsis wine wine64)
 fi
 
 missing=()

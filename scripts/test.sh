@@ -2,7 +2,8 @@
 # Installs what is missing, builds the game and its tests into build/, and runs every test:
 # first under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the tests labelled
 # unit and session: everything but the desktop components and the package), then the release
-# build's whole suite.
+# build's whole suite, with the Windows build (cross-compiled with mingw-w64) tested under Wine:
+# its unit tests through CTest's emulator, then end to end from the release suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -18,6 +19,12 @@ ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" UBSAN_OPTIONS="print_stack
 echo "== Release build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOKPLOK_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
+
+echo "== Windows build (mingw-w64), its installer, and its unit tests under Wine"
+cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-windows -j"$jobs"
+bash scripts/wine-prefix.sh
+bash scripts/wine-tests.sh ctest --test-dir build-windows --no-tests=error --output-on-failure
 
 echo "== Static checks"
 bash scripts/static-checks.sh
