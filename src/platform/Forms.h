@@ -31,7 +31,7 @@ auto Handler(TOwner* Owner, void (TOwner::*Method)(TArgs...)) {
   return [Owner, Method](TArgs... Args) { (Owner->*Method)(Args...); };
 }
 
-// A pointer image with its hotspot. The SDL cursor is missing where the video driver cannot show
+// A pointer image with its hotspot. On SDL the cursor is missing where the video driver cannot show
 // colour cursors (the headless drivers of tests); the image and hotspot are there all the same.
 struct TCursorImage {
   TCursorImage() = default;
@@ -124,7 +124,7 @@ class TApplication : public TObject {
 public:
   TIdleEvent OnIdle;
 
-  // Starts video (a real display, or the driver named in SDL_VIDEODRIVER) and text drawing, and
+  // Starts video (SDL: a real display, or the driver named in SDL_VIDEODRIVER) and text drawing, and
   // loads the application's icon. Throws EPlatformError when there is no display. Sound starts
   // later, from Run, after the first idle pass.
   void Initialize();

@@ -150,13 +150,23 @@ bool TFont::Draws(char32_t Character) {
 }
 
 namespace {
-// Selects the canvas's font and colours into the surface's DC for one text call.
-void PrepareText(TCanvas& canvas, ::HDC dc) {
-  SelectObject(dc, FontHandle(canvas.Font));
-  SetTextColor(dc, canvas.Font.Color);
-  SetBkColor(dc, canvas.Brush.Color);
-  SetBkMode(dc, canvas.Brush.Style == bsClear ? TRANSPARENT : OPAQUE);
-}
+// Selects the canvas's font and colours into the surface's DC for one text call, and the DC's
+// previous font back afterwards: a font still selected into a DC cannot be deleted.
+class TTextSetup {
+public:
+  TTextSetup(TCanvas& canvas, ::HDC dc) : FDc(dc), FPrevious(SelectObject(dc, FontHandle(canvas.Font))) {
+    SetTextColor(dc, canvas.Font.Color);
+    SetBkColor(dc, canvas.Brush.Color);
+    SetBkMode(dc, canvas.Brush.Style == bsClear ? TRANSPARENT : OPAQUE);
+  }
+  ~TTextSetup() { SelectObject(FDc, FPrevious); }
+  TTextSetup(const TTextSetup&) = delete;
+  TTextSetup& operator=(const TTextSetup&) = delete;
+
+private:
+  ::HDC FDc;
+  HGDIOBJ FPrevious;
+};
 }  // namespace
 
 void TCanvas::FillRect(const TRect& Rect) {
@@ -172,7 +182,7 @@ void TCanvas::FillRect(const TRect& Rect) {
 void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
   TNativeSurface* target = Target();
   if (target == nullptr) return;
-  PrepareText(*this, target->Dc);
+  const TTextSetup setup(*this, target->Dc);
   const std::wstring text = Wide(Text);
   const RECT clip = Win32Rect(Clip);
   ExtTextOutW(target->Dc, X, Y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
@@ -181,7 +191,7 @@ void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   TNativeSurface* target = Target();
   if (target == nullptr) return;
-  PrepareText(*this, target->Dc);
+  const TTextSetup setup(*this, target->Dc);
   const std::wstring text = Wide(Text);
   TextOutW(target->Dc, X, Y, text.c_str(), static_cast<int>(text.size()));
   Changed();
@@ -252,7 +262,7 @@ int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uF
   if (hdc == nullptr || lpchText == nullptr || lpRect == nullptr) return 0;
   TNativeSurface* target = hdc->Target();
   if (target == nullptr) return 0;
-  PrepareText(*hdc, target->Dc);
+  const TTextSetup setup(*hdc, target->Dc);
   const std::wstring text = Wide(cchText < 0 ? std::string_view(lpchText) : std::string_view(lpchText, static_cast<std::size_t>(cchText)));
   RECT r = Win32Rect(*lpRect);
   const int height = DrawTextW(target->Dc, text.c_str(), static_cast<int>(text.size()), &r, uFormat);
