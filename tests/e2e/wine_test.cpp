@@ -247,8 +247,13 @@ TEST(UnderWineWithoutAFont, OneMessageInABoxAndExitCode1) {
   const std::string err = game.StdErr();
   EXPECT_NE(err.find("Japanese gothic"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  RequestClose(box);  // the box's close, as a player's
-  const ExitStatus s = game.WaitExit(20s);
+  // The box's close, as a player's; asked again until it is heard, since a box that has just
+  // shown in a prefix whose services are still starting may not listen yet.
+  ExitStatus s;
+  WaitUntil([&] {
+    RequestClose(box);
+    return (s = game.WaitExit(500ms)).exited;
+  }, 20s);
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 1);
   InWine("wineserver -k", root);
