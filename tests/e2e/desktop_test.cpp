@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Desktop.h"
+#include "Expectations.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
 #include "platform/Resources.h"
@@ -30,13 +31,6 @@ public:
   }
 };
 [[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
-
-void ExpectCleanExit(Game& game) {
-  game.RequestClose();
-  const ExitStatus s = game.WaitExit(ExitLimit);
-  EXPECT_TRUE(s.exited);
-  EXPECT_EQ(s.code, 0) << game.StdErr();
-}
 
 class UnderAWindowManager : public ::testing::Test {
 protected:

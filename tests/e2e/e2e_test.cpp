@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "../ReticleTable.h"
+#include "Expectations.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
 
@@ -81,31 +81,7 @@ TEST_F(Played, WindowIsFixed800By600AtItsPlaceWithTitleAndIcon) {
   EXPECT_EQ(icon[1], 32);
 }
 
-TEST_F(Played, PointerOverTheFieldIsTheGreenReticle) {
-  game.MovePointer(400, 300);
-  XFixesCursorImage* cursor = nullptr;
-  WaitUntil([&] {  // the server shows the window's cursor once the pointer is over it
-    if (cursor) XFree(cursor);
-    cursor = XFixesGetCursorImage(SharedServer().Connection());
-    return cursor && cursor->width == 32 && cursor->xhot == 15;
-  }, 3s);
-  ASSERT_NE(cursor, nullptr);
-  EXPECT_EQ(cursor->width, 32);
-  EXPECT_EQ(cursor->height, 32);
-  EXPECT_EQ(cursor->xhot, 15);
-  EXPECT_EQ(cursor->yhot, 15);
-  int wrong = 0;
-  for (int row = 0; row < 32; ++row) {
-    for (int col = 0; col < 32; ++col) {
-      const unsigned long argb = cursor->pixels[row * 32 + col] & 0xFFFFFFFF;
-      if (ReticleIsGreen(row, col) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(cursor->pixels[15 * 32 + 15] & 0xFFFFFFFF, 0xFF00FF00u);  // the hotspot is on the cross
-  EXPECT_EQ((cursor->pixels[0] >> 24) & 0xFF, 0u);
-  XFree(cursor);
-}
+TEST_F(Played, PointerOverTheFieldIsTheGreenReticle) { ExpectReticleOverTheField(game); }
 
 // The window's close (close box, system menu, the close key) and the session's SIGTERM both end
 // the game normally. How fast is the measurement's business; here only that it does, promptly.

@@ -7,19 +7,12 @@
 #include <regex>
 #include <thread>
 
+#include "Expectations.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
 
 namespace {
 using namespace std::chrono_literals;
-
-void ExpectCleanExit(Game& game) {
-  game.RequestClose();
-  const ExitStatus s = game.WaitExit(ExitLimit);
-  EXPECT_TRUE(s.exited);
-  EXPECT_EQ(s.code, 0) << game.StdErr();
-  EXPECT_EQ(s.signal, 0);
-}
 
 // No sound driver at all, or no sound server where the client looks for one: the game plays on,
 // silently, and says nothing.

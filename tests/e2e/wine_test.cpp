@@ -2,14 +2,12 @@
 // Linux build: through a window manager, with real X input, a real sound server, screenshots.
 #include <gtest/gtest.h>
 
-#include <X11/extensions/Xfixes.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "../ReticleTable.h"
 #include "Desktop.h"
+#include "Expectations.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
 
@@ -59,13 +57,6 @@ std::unique_ptr<Game> StartWineGame(std::map<std::string, std::string> env = {})
   return nullptr;
 }
 
-void ExpectCleanExit(Game& game) {
-  game.RequestClose();
-  const ExitStatus s = game.WaitExit(ExitLimit);
-  EXPECT_TRUE(s.exited);
-  EXPECT_EQ(s.code, 0) << game.StdErr();
-}
-
 class UnderWine : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -97,26 +88,7 @@ TEST_F(UnderWine, WindowHasItsTitleSizePlaceAndTheReticle) {
   EXPECT_NEAR(cy - extents[2], 114, 3) << "outer top edge";
   EXPECT_EQ(ReadScoreLine(game->Shoot()), (ScoreLine{0, 0}));
 
-  game->MovePointer(400, 300);
-  XFixesCursorImage* cursor = nullptr;
-  WaitUntil([&] {
-    if (cursor) XFree(cursor);
-    cursor = XFixesGetCursorImage(dpy);
-    return cursor && cursor->width == 32 && cursor->xhot == 15;
-  }, 5s);
-  ASSERT_NE(cursor, nullptr);
-  EXPECT_EQ(cursor->width, 32);
-  EXPECT_EQ(cursor->height, 32);
-  EXPECT_EQ(cursor->xhot, 15);
-  EXPECT_EQ(cursor->yhot, 15);
-  int wrong = 0;
-  for (int row = 0; row < 32; ++row)
-    for (int col = 0; col < 32; ++col) {
-      const unsigned long argb = cursor->pixels[row * 32 + col] & 0xFFFFFFFF;
-      if (ReticleIsGreen(row, col) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
-    }
-  EXPECT_EQ(wrong, 0);
-  XFree(cursor);
+  ExpectReticleOverTheField(*game);
 }
 
 // Every button, X1 and X2 included, is a shot; the press that activates the window too.

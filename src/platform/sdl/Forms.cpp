@@ -16,9 +16,6 @@
 
 namespace vcl {
 
-TScreen Screen;
-TApplication Application;
-
 namespace {
 SDL_Surface* applicationIcon = nullptr;  // MAINICON, set on every window
 
@@ -94,13 +91,6 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   return cursor.release();
 }
 
-void TCursorTable::Set(TCursor Index, HCURSOR Cursor) { FCursors[Index].reset(Cursor); }
-
-HCURSOR TCursorTable::Get(TCursor Index) const {
-  const auto found = FCursors.find(Index);
-  return found == FCursors.end() ? nullptr : found->second.get();
-}
-
 TForm::TForm(const TFormDescription& Description)
     : FClientWidth(Description.ClientWidth),
       FClientHeight(Description.ClientHeight),
@@ -136,16 +126,6 @@ void TForm::SetCursor(TCursor Value) {
 void TForm::Show() {
   SDL_ShowWindow(Sdl(FWindow));
   SDL_UpdateWindowSurface(Sdl(FWindow));
-}
-
-void TForm::Close() { FClosed = true; }
-
-void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
-}
-
-void TForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
 }
 
 void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
@@ -191,13 +171,6 @@ void TApplication::Initialize() {
 
 void TApplication::ShowException(const std::exception& E) { std::fprintf(stderr, "plokplok: %s\n", E.what()); }
 
-void TApplication::AddForm(std::unique_ptr<TForm> Form) {
-  TForm* form = Form.get();
-  FForms.push_back(std::move(Form));
-  if (FMainForm == nullptr) FMainForm = form;
-  form->DoCreate();
-}
-
 void TApplication::Dispatch(const TNativeEvent& Event) {
   if (Sdl(Event).type == SDL_QUIT) {  // the session ends, SIGINT / SIGTERM, or the compositor is gone
     if (DisplayConnectionFailed()) EndOnDisplayLoss();
@@ -227,13 +200,6 @@ void TApplication::Run() {
     if (done && !FTerminated && !FMainForm->Closed() && SDL_WaitEvent(&event)) Dispatch(Native(event));
   }
   Finalize();
-}
-
-void TApplication::DestroyForms() {
-  for (auto& form : FForms) form->DoDestroy();
-  FForms.clear();
-  FMainForm = nullptr;
-  OnIdle = nullptr;  // it belonged to a form that is gone
 }
 
 void TApplication::Finalize() {

@@ -114,14 +114,6 @@ void StartText() {
 
 void StopText() { TTF_Quit(); }
 
-void TFont::Assign(const TFont& Source) {
-  Name = Source.Name;
-  Height = Source.Height;
-  Color = Source.Color;
-  MustCover = Source.MustCover;
-  FRenderer = Source.FRenderer;
-}
-
 void TFont::Realize() {
   if (FRenderer) return;
   const auto face = FindFontFace(Name, MustCover);
@@ -134,11 +126,6 @@ void TFont::Realize() {
                          "; reinstall the package fonts-ipafont-gothic");
   TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
   FRenderer = std::make_shared<TTextRenderer>(font);
-}
-
-TTextRenderer& TFont::Renderer() {
-  Realize();
-  return *FRenderer;
 }
 
 bool TFont::Draws(char32_t Character) { return Renderer().HasGlyph(Character); }
@@ -216,32 +203,7 @@ TColor TCanvas::Pixels(int X, int Y) {
   return RGB(r, g, b);
 }
 
-namespace {
-class TBitmapCanvas : public TCanvas {
-public:
-  explicit TBitmapCanvas(const TBitmap& owner) : FOwner(owner) {}
-
-protected:
-  TNativeSurface* Target() override { return FOwner.Surface(); }
-
-private:
-  const TBitmap& FOwner;
-};
-}  // namespace
-
-TBitmap::TBitmap() : FCanvas(std::make_unique<TBitmapCanvas>(*this)) {}
-
 TBitmap::~TBitmap() { SDL_FreeSurface(Sdl(FSurface)); }
-
-void TBitmap::SetWidth(int Value) {
-  FWidth = std::max(Value, 0);
-  Resize();
-}
-
-void TBitmap::SetHeight(int Value) {
-  FHeight = std::max(Value, 0);
-  Resize();
-}
 
 void TBitmap::Resize() {
   SDL_FreeSurface(Sdl(FSurface));

@@ -9,9 +9,6 @@
 
 namespace vcl {
 
-TScreen Screen;
-TApplication Application;
-
 namespace {
 HICON applicationIcon = nullptr;       // MAINICON: the window's caption and taskbar
 HICON applicationIconSmall = nullptr;
@@ -141,13 +138,6 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   return cursor.release();
 }
 
-void TCursorTable::Set(TCursor Index, HCURSOR Cursor) { FCursors[Index].reset(Cursor); }
-
-HCURSOR TCursorTable::Get(TCursor Index) const {
-  const auto found = FCursors.find(Index);
-  return found == FCursors.end() ? nullptr : found->second.get();
-}
-
 TForm::TForm(const TFormDescription& Description)
     : FClientWidth(Description.ClientWidth),
       FClientHeight(Description.ClientHeight),
@@ -202,16 +192,6 @@ void TForm::Show() {
   UpdateWindow(Handle(FWindow));
 }
 
-void TForm::Close() { FClosed = true; }
-
-void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
-}
-
-void TForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
-}
-
 void TForm::HandleEvent(const TNativeEvent& Event) {
   const MSG& message = reinterpret_cast<const MSG&>(Event);
   TranslateMessage(&message);
@@ -232,13 +212,6 @@ void TApplication::ShowException(const std::exception& E) {
   std::fflush(stderr);
   const std::wstring text = Wide(E.what());
   MessageBoxW(nullptr, text.c_str(), L"plokplok", MB_OK | MB_ICONERROR);
-}
-
-void TApplication::AddForm(std::unique_ptr<TForm> Form) {
-  TForm* form = Form.get();
-  FForms.push_back(std::move(Form));
-  if (FMainForm == nullptr) FMainForm = form;
-  form->DoCreate();
 }
 
 void TApplication::Dispatch(const TNativeEvent& Event) {
@@ -271,13 +244,6 @@ void TApplication::Run() {
     if (done && !FTerminated && !FMainForm->Closed()) WaitMessage();
   }
   Finalize();
-}
-
-void TApplication::DestroyForms() {
-  for (auto& form : FForms) form->DoDestroy();
-  FForms.clear();
-  FMainForm = nullptr;
-  OnIdle = nullptr;  // it belonged to a form that is gone
 }
 
 void TApplication::Finalize() {

@@ -109,14 +109,6 @@ void StartText() {}  // GDI needs no starting
 
 void StopText() {}
 
-void TFont::Assign(const TFont& Source) {
-  Name = Source.Name;
-  Height = Source.Height;
-  Color = Source.Color;
-  MustCover = Source.MustCover;
-  FRenderer = Source.FRenderer;
-}
-
 void TFont::Realize() {
   if (FRenderer) return;
   const std::wstring cover = Wide(MustCover);
@@ -132,11 +124,6 @@ void TFont::Realize() {
   }
   throw EPlatformError("no proportional Japanese gothic font with every character the game draws was found; "
                        "install a Japanese font such as MS PGothic, Yu Gothic UI or IPAPGothic");
-}
-
-TTextRenderer& TFont::Renderer() {
-  Realize();
-  return *FRenderer;
 }
 
 bool TFont::Draws(char32_t Character) {
@@ -223,32 +210,7 @@ TColor TCanvas::Pixels(int X, int Y) {
   return RGB(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p));
 }
 
-namespace {
-class TBitmapCanvas : public TCanvas {
-public:
-  explicit TBitmapCanvas(const TBitmap& owner) : FOwner(owner) {}
-
-protected:
-  TNativeSurface* Target() override { return FOwner.Surface(); }
-
-private:
-  const TBitmap& FOwner;
-};
-}  // namespace
-
-TBitmap::TBitmap() : FCanvas(std::make_unique<TBitmapCanvas>(*this)) {}
-
 TBitmap::~TBitmap() { delete FSurface; }
-
-void TBitmap::SetWidth(int Value) {
-  FWidth = std::max(Value, 0);
-  Resize();
-}
-
-void TBitmap::SetHeight(int Value) {
-  FHeight = std::max(Value, 0);
-  Resize();
-}
 
 void TBitmap::Resize() {
   delete FSurface;
