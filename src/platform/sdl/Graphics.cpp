@@ -11,7 +11,7 @@
 
 #include "platform/sdl/FontFinder.h"
 #include "platform/sdl/Native.h"
-#include "platform/TextLayout.h"
+#include "platform/TextRuns.h"
 
 namespace vcl {
 
@@ -176,14 +176,6 @@ void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
   }
 }
 
-void TCanvas::TextOut(int X, int Y, std::string_view Text) {
-  const int width = Font.Renderer().Measure(Text);
-  DrawRun(X, Y, Text, TRect{X, Y, X + width, Y + Font.Renderer().LineHeight()});
-  Changed();
-}
-
-int TCanvas::TextWidth(std::string_view Text) { return Font.Renderer().Measure(Text); }
-
 void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
   SDL_Surface* target = Sdl(Target());
   if (target == nullptr || Graphic.Surface() == nullptr) return;
@@ -214,20 +206,8 @@ void TBitmap::Resize() {
   }
 }
 
-int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uFormat) {
-  if (hdc == nullptr || lpchText == nullptr || lpRect == nullptr) return 0;
-  const std::string_view text(lpchText, cchText < 0 ? std::strlen(lpchText) : static_cast<std::size_t>(cchText));
-  TTextRenderer& renderer = hdc->Font.Renderer();
-  const int width = (uFormat & DT_WORDBREAK) != 0 ? lpRect->Right - lpRect->Left : INT32_MAX;
-  const auto lines = WrapLines(text, width, [&](std::string_view run) { return renderer.Measure(run); });
-  const int lineHeight = renderer.LineHeight();
-  int y = lpRect->Top;
-  for (std::string_view line : lines) {
-    if (y >= lpRect->Bottom) break;
-    hdc->DrawRun(lpRect->Left, y, line, *lpRect);
-    y += lineHeight;
-  }
-  return y - lpRect->Top;
-}
+int RunWidth(TFont& Font, std::string_view Text) { return Font.Renderer().Measure(Text); }
+
+int LineHeight(TFont& Font) { return Font.Renderer().LineHeight(); }
 
 }  // namespace vcl

@@ -1,0 +1,183 @@
+#include "platform/Forms.h"
+
+#include <cstdlib>
+
+#include "platform/CursorFile.h"
+#include "platform/Sound.h"
+#include "platform/web/Web.h"
+
+namespace vcl {
+
+namespace {
+// clang-format off
+// The page's <canvas> with the form's name as its id (index.html has it, so the page is laid out
+// before the program loads), or a new one at the end of the page. Sizes it, titles the page and
+// starts listening for presses; answers the canvas's surface.
+EM_JS(int, plok_open_form_canvas, (const char* name, const char* caption, int width, int height), {
+  const id = UTF8ToString(name);
+  let canvas = document.getElementById(id);
+  if (!canvas) {
+    canvas = document.createElement("canvas");
+    canvas.id = id;
+    document.body.appendChild(canvas);
+  }
+  canvas.width = width;
+  canvas.height = height;
+  document.title = UTF8ToString(caption);
+  Module.plok.listen(canvas);
+  return Module.plok.adopt(canvas);
+});
+EM_JS(void, plok_set_cursor, (int id, const char* css), {
+  Module.plok.surfaces[id].canvas.style.cursor = UTF8ToString(css);
+});
+EM_JS(int, plok_take_event, (int* event), {
+  const e = Module.plok.events.shift();
+  if (!e) return 0;
+  HEAP32[event >> 2] = e[0];
+  HEAP32[(event >> 2) + 1] = e[1];
+  HEAP32[(event >> 2) + 2] = e[2];
+  return 1;
+});
+EM_JS(int, plok_events_waiting, (), { return Module.plok.events.length; });
+EM_JS(char*, plok_data_url, (const std::uint8_t* bytes, int length, const char* type), {
+  let binary = "";
+  for (let i = 0; i < length; ++i) binary += String.fromCharCode(HEAPU8[bytes + i]);
+  const url = "data:" + UTF8ToString(type) + ";base64," + btoa(binary);
+  const size = lengthBytesUTF8(url) + 1;
+  const out = _malloc(size);
+  stringToUTF8(url, out, size);
+  return out;
+});
+EM_JS(void, plok_show_error, (const char* message), {
+  const text = UTF8ToString(message);
+  console.error(text);
+  const status = document.getElementById("status");
+  if (status) {
+    status.textContent = text;
+    status.setAttribute("role", "alert");
+  }
+});
+EM_JS(void, plok_start_audio, (), { Module.plok.startAudio(); });
+// clang-format on
+
+TMouseButton ButtonOf(int button) {
+  switch (button) {
+    case 1: return mbMiddle;
+    case 2: return mbRight;
+    case 3: return mbExtra1;
+    case 4: return mbExtra2;
+    default: return mbLeft;
+  }
+}
+
+// The window itself as a canvas: the page's <canvas>, which the browser shows as it is whenever
+// the game's loop gives it the time.
+class TWindowCanvas : public TCanvas {
+public:
+  explicit TWindowCanvas(TNativeSurface surface) : FSurface(surface) {}
+  TNativeSurface* Surface() { return &FSurface; }
+
+protected:
+  TNativeSurface* Target() override { return &FSurface; }
+
+private:
+  TNativeSurface FSurface;
+};
+}  // namespace
+
+TCursorImage::~TCursorImage() { delete Cursor; }
+
+HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
+  if (Name == nullptr) return nullptr;
+  const auto file = FindResource(Module, Name);
+  const auto hotspot = CursorHotspot(file);
+  if (!hotspot) return nullptr;
+  auto cursor = std::make_unique<TCursorImage>();
+  cursor->Width = file[6] == 0 ? 256 : file[6];  // the first image's directory entry
+  cursor->Height = file[7] == 0 ? 256 : file[7];
+  cursor->HotX = hotspot->X;
+  cursor->HotY = hotspot->Y;
+  // The browser reads the cursor file itself; the hotspot is given again for browsers that
+  // ignore the file's own. A plain crosshair where the image cannot be shown.
+  char* url = plok_data_url(file.data(), static_cast<int>(file.size()), "image/x-icon");
+  cursor->Cursor = new TNativeCursor{"url(\"" + std::string(url) + "\") " + std::to_string(hotspot->X) + " " +
+                                     std::to_string(hotspot->Y) + ", crosshair"};
+  std::free(url);
+  return cursor.release();
+}
+
+TForm::TForm(const TFormDescription& Description)
+    : FClientWidth(Description.ClientWidth), FClientHeight(Description.ClientHeight) {
+  const int id = plok_open_form_canvas(Description.Name, Description.Caption, FClientWidth, FClientHeight);
+  FCanvas = std::make_unique<TWindowCanvas>(TNativeSurface{id, FClientWidth, FClientHeight});
+  FCanvas->Font.Assign(Description.Font);
+  FCanvas->Font.Realize();
+  // Until the first frame the canvas shows the form's colour.
+  FCanvas->Brush.Color = Description.Color;
+  FCanvas->FillRect(ClientRect());
+}
+
+TForm::~TForm() = default;  // the page keeps its canvas; it has no window of its own
+
+void TForm::SetCursor(TCursor Value) {
+  FCursor = Value;
+  const HCURSOR cursor = Screen.Cursors.Get(Value);
+  plok_set_cursor(static_cast<TWindowCanvas*>(FCanvas.get())->Surface()->Id, cursor && cursor->Cursor ? cursor->Cursor->Css.c_str() : "default");
+}
+
+void TForm::Show() {}  // the page shows its canvas from the start
+
+void TForm::HandleEvent(const TNativeEvent& Event) {
+  if (OnMouseDown) OnMouseDown(this, ButtonOf(Event.Button), 0, Event.X, Event.Y);
+}
+
+void TApplication::Initialize() {
+  if (FInitialized) return;
+  StartText();
+  plok_start_audio();
+  FInitialized = true;
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  plok_show_error((std::string("plokplok: ") + E.what()).c_str());
+}
+
+void TApplication::Dispatch(const TNativeEvent& Event) {
+  if (FMainForm) FMainForm->HandleEvent(Event);
+}
+
+// The desktop's loop, unchanged: the presses that came in while the game slept, then idle passes.
+// The browser gets its turn whenever the game sleeps (see Clock.cpp).
+void TApplication::Run() {
+  if (FMainForm == nullptr) return;
+  FMainForm->Show();
+  bool soundOpened = false;
+  while (!FTerminated && !FMainForm->Closed()) {
+    TNativeEvent event;
+    if (plok_take_event(&event.Button)) {
+      Dispatch(event);
+      continue;
+    }
+    bool done = true;
+    if (OnIdle) OnIdle(this, done);
+    if (!soundOpened) {
+      OpenSoundOutput();
+      soundOpened = true;
+    }
+    // Nothing to do until a press: look again every 1/64 s.
+    while (done && !FTerminated && !FMainForm->Closed() && plok_events_waiting() == 0) emscripten_sleep(16);
+  }
+  Finalize();
+}
+
+void TApplication::Finalize() {
+  DestroyForms();
+  if (!FInitialized) return;
+  CloseSoundOutput();
+  Screen.Cursors.Clear();
+  StopText();
+  FInitialized = false;
+  FTerminated = false;
+}
+
+}  // namespace vcl

@@ -1,0 +1,30 @@
+// The web backend's side of the interface's opaque handles, and the page script's entry points.
+#pragma once
+
+#include <emscripten.h>
+
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+
+namespace vcl {
+
+// A <canvas> in the page script's table of surfaces (platform.js); Id indexes it.
+struct TNativeSurface {
+  int Id = 0;
+  int Width = 0;
+  int Height = 0;
+};
+
+// A CSS cursor value: the cursor file as a data: URL with its hotspot.
+struct TNativeCursor {
+  std::string Css;
+};
+
+// A press of a mouse button on the form's canvas, as the page script queued it.
+struct TNativeEvent {
+  int Button = 0;  // MouseEvent.button: 0 left, 1 middle, 2 right, 3 back, 4 forward
+  int X = 0;
+  int Y = 0;
+};
+
+}  // namespace vcl

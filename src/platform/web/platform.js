@@ -1,0 +1,176 @@
+// The page side of the web backend: canvases, crisp text, the mouse queue, the cursor and sound.
+// The C++ side calls these through EM_JS; nothing here knows the game.
+Module.plok = {
+  surfaces: [null],  // index 0 is no surface
+  inks: new Map(),   // font + "\n" + text -> the run's ink as a white mask on a canvas
+  tint: null,        // scratch canvas a run's ink is coloured in before it is drawn
+  events: [],        // presses waiting for the game's loop: [button, x, y]
+  audio: null,       // the AudioContext, made at load
+  buffers: new Map(),
+  playing: null,     // the buffer source that sounds now
+
+  newCanvas(width, height) {
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    return canvas;
+  },
+
+  adopt(canvas) {
+    // Opaque, as a window or a bitmap is: a new surface is black.
+    const context = canvas.getContext("2d", {alpha: false});
+    context.imageSmoothingEnabled = false;
+    this.surfaces.push({canvas, context});
+    return this.surfaces.length - 1;
+  },
+
+  release(id) { this.surfaces[id] = null; },
+
+  colour(rgb) { return "rgb(" + (rgb & 255) + "," + ((rgb >> 8) & 255) + "," + ((rgb >> 16) & 255) + ")"; },
+
+  fill(id, left, top, right, bottom, rgb) {
+    const s = this.surfaces[id];
+    s.context.fillStyle = this.colour(rgb);
+    s.context.fillRect(left, top, right - left, bottom - top);
+  },
+
+  font(px, family) { return px + 'px "' + family + '"'; },
+
+  // The face's line metrics at a size, as whole pixels.
+  metrics(font) {
+    const c = this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d"));
+    c.font = font;
+    const m = c.measureText("");
+    const ascent = Math.ceil(m.fontBoundingBoxAscent), descent = Math.ceil(m.fontBoundingBoxDescent);
+    return {ascent, height: ascent + descent};
+  },
+
+  measure(font, text) {
+    const c = this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d"));
+    c.font = font;
+    return Math.round(c.measureText(text).width);
+  },
+
+  // A run of text as crisp ink: drawn once by the browser, then every pixel at least half
+  // covered made fully white and the rest clear, so the run shows in exactly its colour, the way
+  // the desktop builds draw unsmoothed glyphs.
+  ink(font, text) {
+    const key = font + "\n" + text;
+    let ink = this.inks.get(key);
+    if (ink) return ink;
+    if (this.inks.size >= 128) this.inks.clear();
+    const {ascent, height} = this.metrics(font);
+    const width = Math.max(1, this.measure(font, text) + 2);  // room for a last glyph's overhang
+    const canvas = this.newCanvas(width, height);
+    const c = canvas.getContext("2d", {willReadFrequently: true});
+    c.font = font;
+    c.fillStyle = "#fff";
+    c.fillText(text, 0, ascent);
+    const image = c.getImageData(0, 0, width, height);
+    const p = image.data;
+    for (let i = 0; i < p.length; i += 4) {
+      const on = p[i + 3] >= 128 ? 255 : 0;
+      p[i] = p[i + 1] = p[i + 2] = 255;
+      p[i + 3] = on;
+    }
+    c.putImageData(image, 0, 0);
+    ink = {canvas, width, height};
+    this.inks.set(key, ink);
+    return ink;
+  },
+
+  text(id, x, y, font, text, rgb, left, top, right, bottom, box) {
+    const s = this.surfaces[id];
+    const ink = this.ink(font, text);
+    const c = s.context;
+    c.save();
+    c.beginPath();
+    c.rect(left, top, right - left, bottom - top);
+    c.clip();
+    if (box >= 0) {
+      c.fillStyle = this.colour(box);
+      c.fillRect(x, y, ink.width - 2, ink.height);
+    }
+    if (!this.tint) this.tint = this.newCanvas(256, 64);
+    if (this.tint.width < ink.width || this.tint.height < ink.height) {
+      this.tint.width = Math.max(this.tint.width, ink.width);
+      this.tint.height = Math.max(this.tint.height, ink.height);
+    }
+    const t = this.tint.getContext("2d");
+    t.globalCompositeOperation = "copy";
+    t.drawImage(ink.canvas, 0, 0);
+    t.globalCompositeOperation = "source-in";
+    t.fillStyle = this.colour(rgb);
+    t.fillRect(0, 0, ink.width, ink.height);
+    c.drawImage(this.tint, 0, 0, ink.width, ink.height, x, y, ink.width, ink.height);
+    c.restore();
+  },
+
+  blit(target, source, x, y) { this.surfaces[target].context.drawImage(this.surfaces[source].canvas, x, y); },
+
+  pixel(id, x, y) {
+    const p = this.surfaces[id].context.getImageData(x, y, 1, 1).data;
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+  },
+
+  // Every press of every button on the canvas is one shot; the page does nothing else with it:
+  // no context menu, no middle-button scrolling, no back or forward on the side buttons.
+  listen(canvas) {
+    canvas.addEventListener("mousedown", (e) => {
+      e.preventDefault();
+      const scaleX = canvas.width / (canvas.clientWidth || canvas.width);
+      const scaleY = canvas.height / (canvas.clientHeight || canvas.height);
+      this.events.push([e.button, Math.floor(e.offsetX * scaleX), Math.floor(e.offsetY * scaleY)]);
+      // Browsers start sound only after a gesture: the first press is one.
+      if (this.audio && this.audio.state === "suspended") this.audio.resume();
+    });
+    canvas.addEventListener("mouseup", (e) => e.preventDefault());
+    canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+    canvas.addEventListener("auxclick", (e) => e.preventDefault());
+  },
+
+  startAudio() {
+    // Made at load, not on the first press: making one takes the browser a good part of a second.
+    try {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      this.audio = Context ? new Context() : null;
+    } catch (e) {
+      this.audio = null;  // no sound device or no WebAudio: the game plays on silently
+    }
+  },
+
+  // Plays 8- or 16-bit PCM frames from the WebAssembly memory; a sound still playing is cut off.
+  play(name, samples, bytes, channels, rate, bits, noStop) {
+    if (!this.audio) return true;
+    if (noStop && this.playing) return false;
+    let buffer = this.buffers.get(name);
+    if (!buffer) {
+      const size = bits / 8, frames = bytes / (size * channels);
+      buffer = this.audio.createBuffer(channels, frames, rate);
+      const view = new DataView(HEAPU8.buffer, samples, bytes);
+      for (let ch = 0; ch < channels; ++ch) {
+        const out = buffer.getChannelData(ch);
+        for (let f = 0; f < frames; ++f) {
+          const at = (f * channels + ch) * size;
+          out[f] = bits === 16 ? view.getInt16(at, true) / 32768 : (view.getUint8(at) - 128) / 128;
+        }
+      }
+      this.buffers.set(name, buffer);
+    }
+    this.stop();
+    const source = this.audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.audio.destination);
+    source.onended = () => { if (this.playing === source) this.playing = null; };
+    this.playing = source;
+    source.start();
+    return true;
+  },
+
+  stop() {
+    if (!this.playing) return;
+    const source = this.playing;
+    this.playing = null;
+    try { source.stop(); } catch (e) { /* already ended */ }
+  },
+};
