@@ -6,7 +6,8 @@ target_link_options(plokplok PRIVATE
   -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  -sINITIAL_MEMORY=8MB)
+  -sINITIAL_MEMORY=8MB
+  -sMALLOC=emmalloc)            # the game allocates little, and rarely
 # The page's title is the window's: the caption the game gives its form, its \uXXXX escapes
 # as HTML character references.
 file(STRINGS ${CMAKE_SOURCE_DIR}/src/UMain.cpp PLOKPLOK_CAPTION_LINE REGEX "\\.Caption = ")

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing the game need, when any is missing.
-# Run by play.sh and test.sh; pass "test" to add the test-only tools.
+# Run by play.sh and test.sh; pass "test" to add the test-only tools, "web" for only what the
+# browser version's build needs (web.sh).
 set -euo pipefail
 
+web_packages=(cmake make python3 emscripten)
 plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libfontconfig-dev libx11-dev libasound2-dev libwayland-dev fonts-ipafont-gothic
   libdecor-0-plugin-1-cairo libegl1 libgles2 libgl1-mesa-dri)
-if [ "${1:-}" = test ]; then
+if [ "${1:-}" = web ]; then
+  plok_packages=("${web_packages[@]}")
+elif [ "${1:-}" = test ]; then
   plok_packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev x11-utils
     xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file
-    openbox pulseaudio pulseaudio-utils weston g++-mingw-w64-x86-64-posix googletest nsis wine wine64)
+    openbox pulseaudio pulseaudio-utils weston g++-mingw-w64-x86-64-posix googletest nsis wine wine64
+    "${web_packages[@]}" chromium python3-websocket python3-pil)
 fi
 
 missing=()

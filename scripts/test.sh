@@ -3,7 +3,8 @@
 # first under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (the tests labelled
 # unit and session: everything but the desktop components and the package), then the release
 # build's whole suite, with the Windows build (cross-compiled with mingw-w64) tested under Wine:
-# its unit tests through CTest's emulator, then end to end from the release suite.
+# its unit tests through CTest's emulator, then end to end from the release suite, and the
+# browser build (Emscripten) played in headless Chromium from the release suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -25,6 +26,9 @@ cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE
 cmake --build build-windows -j"$jobs"
 bash scripts/wine-prefix.sh
 bash scripts/wine-tests.sh ctest --test-dir build-windows --no-tests=error --output-on-failure
+
+echo "== Browser build (Emscripten); the release suite plays it in headless Chromium"
+bash scripts/build-web.sh
 
 echo "== Static checks"
 bash scripts/static-checks.sh

@@ -4,6 +4,7 @@ packaging/web/font-licence.txt beside it.
 
 Run by hand after changing the art, the title or the score line (Debian packages fonttools and
 python3-brotli, fonts-ipafont-gothic). The result is the same file byte for byte on every run.
+Usage: make_web_font.py [OUTPUT_DIR]  (default packaging/web/)
 Under the IPA Font License a subset is a derived font: it carries a name of its own, "Plok
 Gothic", and ships under the same licence (packaging/web/font-licence.txt).
 """
@@ -16,8 +17,9 @@ from fontTools import subset
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SOURCE_FONT = pathlib.Path("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf")
 SOURCE_LICENCE = pathlib.Path("/usr/share/doc/fonts-ipafont-gothic/copyright")
-OUTPUT = ROOT / "packaging" / "web" / "plokgothic.woff2"
-LICENCE = ROOT / "packaging" / "web" / "font-licence.txt"
+OUTPUT_DIR = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "packaging" / "web"
+OUTPUT = OUTPUT_DIR / "plokgothic.woff2"
+LICENCE = OUTPUT_DIR / "font-licence.txt"
 FAMILY = "Plok Gothic"
 
 LICENCE_HEADER = """\
@@ -82,7 +84,7 @@ def main():
     rename(font)
     subset.save_font(font, str(OUTPUT), options)
     LICENCE.write_text(LICENCE_HEADER + licence_text(), encoding="utf-8")
-    print(f"{OUTPUT.relative_to(ROOT)}: {OUTPUT.stat().st_size} bytes, {len(drawn_characters())} characters")
+    print(f"{OUTPUT}: {OUTPUT.stat().st_size} bytes, {len(drawn_characters())} characters")
     return 0
 
 

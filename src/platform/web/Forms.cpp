@@ -108,10 +108,13 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
 
 TForm::TForm(const TFormDescription& Description)
     : FClientWidth(Description.ClientWidth), FClientHeight(Description.ClientHeight) {
+  // The face first: without it the page's canvas is left as it was, in the page's colour.
+  TFont font;
+  font.Assign(Description.Font);
+  font.Realize();
   const int id = plok_open_form_canvas(Description.Name, Description.Caption, FClientWidth, FClientHeight);
   FCanvas = std::make_unique<TWindowCanvas>(TNativeSurface{id, FClientWidth, FClientHeight});
-  FCanvas->Font.Assign(Description.Font);
-  FCanvas->Font.Realize();
+  FCanvas->Font.Assign(font);
   // Until the first frame the canvas shows the form's colour.
   FCanvas->Brush.Color = Description.Color;
   FCanvas->FillRect(ClientRect());

@@ -35,7 +35,7 @@ EM_JS(int, plok_pixel, (int id, int x, int y), { return Module.plok.pixel(id, x,
 EM_ASYNC_JS(int, plok_load_face, (const char* font, const char* text), {
   try {
     const faces = await document.fonts.load(UTF8ToString(font), UTF8ToString(text));
-    return faces.length > 0 ? 1 : 0;
+    return faces.length > 0 && faces.every(face => face.status === "loaded") ? 1 : 0;
   } catch (e) {
     return 0;
   }

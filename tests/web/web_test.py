@@ -1,0 +1,377 @@
+#!/usr/bin/python3
+"""The browser build end to end: the page from build-web/ in headless Chromium, played with real
+presses through the DevTools protocol, read back from screenshots.
+
+Usage: web_test.py BUILD_WEB_DIR RESOURCE_DIR [unittest arguments]
+"""
+import gzip
+import json
+import pathlib
+import struct
+import sys
+import time
+import unittest
+
+from browser import Browser, PageServer, wait_until
+
+BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path("build-web")
+RESOURCES = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path("resources")
+FACE = "Plok Gothic"
+BUTTON_FACE = (240, 240, 240)
+WHITE = (255, 255, 255)
+RED = (255, 0, 0)
+SCORE_BOX = (0, 0, 240, 22)  # where the score line is drawn, with room for long numbers
+
+# Records what every buffer source that starts holds, before the page's own scripts run.
+SOUND_PROBE = """
+window.plokStarts = [];
+const start = AudioBufferSourceNode.prototype.start;
+AudioBufferSourceNode.prototype.start = function (...args) {
+  const samples = this.buffer.getChannelData(0);
+  window.plokStarts.push({rate: this.buffer.sampleRate, length: this.buffer.length,
+                          head: Array.from(samples.subarray(0, 256))});
+  return start.apply(this, args);
+};
+"""
+
+
+def reference_ink(browser, text, family):
+    """The pixels a crisp run of white text lights, drawn with its top-left at (0, 0): the
+    browser's own glyphs in family, every pixel at least half covered counted."""
+    return {tuple(p) for p in browser.evaluate(f"""(() => {{
+      const font = '16px ' + {json.dumps(family)};
+      const c = document.createElement('canvas').getContext('2d', {{willReadFrequently: true}});
+      c.font = font;
+      const m = c.measureText({json.dumps(text)});
+      const ascent = Math.ceil(m.fontBoundingBoxAscent);
+      const w = Math.ceil(m.width) + 2, h = ascent + Math.ceil(m.fontBoundingBoxDescent);
+      c.canvas.width = w; c.canvas.height = h;
+      c.font = font;
+      c.fillStyle = '#fff';  // the coverage of smoothed glyphs depends on their colour
+      c.fillText({json.dumps(text)}, 0, ascent);
+      const d = c.getImageData(0, 0, w, h).data, lit = [];
+      for (let i = 3; i < d.length; i += 4) if (d[i] >= 128) lit.push([(i >> 2) % w, Math.floor((i >> 2) / w)]);
+      return lit;
+    }})()""")}
+
+
+def wave_samples(name):
+    """The first channel of a 16-bit PCM resource as the floats WebAudio holds."""
+    data = (RESOURCES / name).read_bytes()
+    at = data.index(b"data") + 8
+    count = struct.unpack_from("<I", data, at - 4)[0] // 2
+    return [s / 32768 for s in struct.unpack_from(f"<{count}h", data, at)]
+
+
+def lit_pixels(field, box=(0, 0, 800, 600), skip=None):
+    x0, y0, x1, y1 = box
+    pixels = field.load()
+    return [(x, y) for y in range(y0, y1) for x in range(x0, x1)
+            if pixels[x, y] != (0, 0, 0) and not (skip and skip(x, y))]
+
+
+def figures(field):
+    """The figures on the field, as groups of lit pixels (8-pixel cells joined up to two cells
+    apart): each group's topmost-left lit pixel and its brightest grey. The score line is left out."""
+    pixels = field.load()
+    cells = {}
+    for y in range(0, 600):
+        for x in range(0, 800):
+            p = pixels[x, y]
+            if p == (0, 0, 0) or (y < SCORE_BOX[3] and x < SCORE_BOX[2] and p == WHITE):
+                continue
+            cell = (x // 8, y // 8)
+            top = cells.get(cell)
+            if top is None or (y, x) < (top[1], top[0]):
+                cells[cell] = (x, y, max(p))
+            else:
+                cells[cell] = (top[0], top[1], max(top[2], max(p)))
+    groups, seen = [], set()
+    for start in cells:
+        if start in seen:
+            continue
+        seen.add(start)
+        stack, members = [start], []
+        while stack:
+            cx, cy = stack.pop()
+            members.append(cells[(cx, cy)])
+            for dx in range(-2, 3):
+                for dy in range(-2, 3):
+                    n = (cx + dx, cy + dy)
+                    if n in cells and n not in seen:
+                        seen.add(n)
+                        stack.append(n)
+        top = min(members, key=lambda m: (m[1], m[0]))
+        groups.append({"top": (top[0], top[1]), "grey": max(m[2] for m in members), "cells": len(members)})
+    return groups
+
+
+class Game:
+    """The page served from the build, open in a fresh headless Chromium."""
+
+    def __init__(self, missing=(), probe_sound=False):
+        self.server = PageServer(BUILD, missing)
+        try:
+            self.browser = Browser()
+            if probe_sound:
+                self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=SOUND_PROBE)
+            self.started = time.monotonic()
+            self.browser.navigate(self.server.url)
+            wait_until(lambda: self.browser.evaluate("document.readyState") == "complete", 20, "the page to load")
+            rect = self.browser.evaluate(
+                "(() => { const r = document.getElementById('frmPlokPlok').getBoundingClientRect();"
+                " return [r.left, r.top, r.width, r.height]; })()")
+            self.left, self.top = round(rect[0]), round(rect[1])
+            self.assert_equal(rect[2:], [800, 600])
+        except BaseException:
+            self.close()
+            raise
+
+    @staticmethod
+    def assert_equal(a, b):
+        if a != b:
+            raise AssertionError(f"{a} != {b}")
+
+    def close(self):
+        if hasattr(self, "browser"):
+            self.browser.close()
+        self.server.close()
+
+    def field(self):
+        return self.browser.screenshot((self.left, self.top, 800, 600))
+
+    def press(self, x, y, button="left"):
+        self.browser.press(self.left + x, self.top + y, button)
+
+    def shows_line(self, field, ink, width=SCORE_BOX[2]):
+        """Whether the score line on field, up to width, is exactly the run whose lit pixels are ink."""
+        pixels = field.load()
+        return all((pixels[x, y] == WHITE) == ((x, y) in ink) for y in range(SCORE_BOX[3]) for x in range(width)
+                   if (x, y) in ink or pixels[x, y] == WHITE)
+
+    def read_line(self, field, scores, misses):
+        """The score line's (score, misses) among the candidates given; None when it is none of them."""
+        for score in scores:
+            prefix = reference_ink(self.browser, f"Score: {score}", f'"{FACE}"')
+            if self.shows_line(field, prefix, max(x for x, _ in prefix) + 2):
+                for miss in misses:
+                    if self.shows_line(field, reference_ink(self.browser, f"Score: {score} Miss: {miss}", f'"{FACE}"')):
+                        return score, miss
+        return None
+
+    def wait_for_line(self, text, timeout=10):
+        ink = reference_ink(self.browser, text, f'"{FACE}"')
+        return wait_until(lambda: (lambda f: f if self.shows_line(f, ink) else None)(self.field()), timeout,
+                          f'the score line "{text}"', interval=0.05)
+
+    def score_signature(self, field):
+        return tuple(lit_pixels(field, SCORE_BOX, skip=lambda x, y: field.getpixel((x, y)) != WHITE))
+
+    def wait_for_first_frame(self):
+        return wait_until(lambda: (lambda f: f if f.getpixel((400, 599)) != BUTTON_FACE and
+                                   f.getpixel((0, 599)) == (0, 0, 0) else None)(self.field()),
+                          20, "the first frame", interval=0.01)
+
+    def young_figure(self, max_grey=40, timeout=15):
+        """A figure that has just begun to fade in, so it stays put for a good three seconds."""
+        def find():
+            found = [f for f in figures(self.field()) if f["grey"] <= max_grey and f["cells"] >= 20]
+            return found[0] if found else None
+        return wait_until(find, timeout, "a figure that has just appeared", interval=0.05)
+
+    def errors(self):
+        return [e for e in self.browser.events if e["method"] == "Runtime.exceptionThrown" or
+                (e["method"] == "Runtime.consoleAPICalled" and e["params"]["type"] == "error")]
+
+
+class WebGame(unittest.TestCase):
+    def setUp(self):
+        self.game = None
+
+    def tearDown(self):
+        if self.game:
+            self.game.close()
+
+    def open(self, **options):
+        self.game = Game(**options)
+        return self.game
+
+    def test_first_frame_is_the_black_field_with_the_score_line_in_the_shipped_face(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        startup = time.monotonic() - game.started
+        field = game.wait_for_line("Score: 0 Miss: 0")
+        shipped = reference_ink(game.browser, "Score: 0 Miss: 0", f'"{FACE}"')
+        for fallback in ("sans-serif", "serif", "monospace"):
+            self.assertNotEqual(shipped, reference_ink(game.browser, "Score: 0 Miss: 0", fallback),
+                                f"the shipped face draws the score line as {fallback} does: the test could not tell")
+        self.assertEqual(game.browser.evaluate(
+            f"[...document.fonts].filter(f => f.family.replace(/\"/g, '') === '{FACE}').map(f => f.status)"),
+            ["loaded"])
+        # Black wherever no figure or text is: the corners and the middle of the bottom edge.
+        for point in ((799, 0), (0, 599), (799, 599), (400, 599)):
+            self.assertEqual(field.getpixel(point), (0, 0, 0), point)
+        self.assertEqual(game.browser.evaluate("document.title"), "うぉっぼん（[＋]ω・｀）ぶぉっぺ")
+        self.assertEqual(game.browser.evaluate("getComputedStyle(document.body).backgroundColor"),
+                         "rgb(240, 240, 240)")
+        self.assertEqual(game.errors(), [])
+        print(f"start-up: {startup:.2f} s from navigation to the first frame seen")
+
+    def test_no_scroll_bars_from_800_by_600_up(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        for width, height in ((800, 600), (1024, 768), (1920, 1080)):
+            game.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                              deviceScaleFactor=1, mobile=False)
+            sizes = game.browser.evaluate(
+                "[document.documentElement.scrollWidth, document.documentElement.scrollHeight,"
+                " innerWidth, innerHeight, getComputedStyle(document.documentElement).overflow,"
+                " document.getElementById('frmPlokPlok').getBoundingClientRect().top]")
+            self.assertEqual(sizes[0:2], [width, height], f"{width} x {height}: the page scrolls")
+            self.assertEqual(sizes[4], "hidden")
+            self.assertGreaterEqual(sizes[5], 0, f"{width} x {height}: the field's top is cut off")
+
+    def test_every_button_pressed_on_an_empty_point_is_one_miss(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        game.young_figure()
+        # A point far from the one figure in play.
+        figure = figures(game.field())[0]["top"]
+        point = (700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        for count, button in enumerate(("left", "middle", "right", "back", "forward"), start=1):
+            before = game.score_signature(game.field())
+            game.press(*point, button)
+            game.wait_for_line(f"Score: 0 Miss: {count}")
+            self.assertNotEqual(before, game.score_signature(game.field()))
+        # The side buttons did not take the page back or forward, nor did any press open a menu.
+        self.assertTrue(game.browser.evaluate("location.href").startswith(game.server.url))
+        self.assertEqual(game.errors(), [])
+
+    def test_a_hit_scores_and_starts_the_hit_sound(self):
+        game = self.open(probe_sound=True)
+        game.wait_for_first_frame()
+        x, y = game.young_figure()["top"]
+        game.press(x + 10, y + 40)
+        game.wait_for_line("Score: 1 Miss: 0")
+        starts = game.browser.evaluate("window.plokStarts")
+        self.assertEqual(len(starts), 1)
+        hit = wave_samples("WAVE_HIT.wav")
+        self.assertEqual(starts[0]["rate"], 44100)
+        self.assertEqual(starts[0]["length"], len(hit))
+        self.assertEqual(starts[0]["head"], hit[:256])
+        self.assertNotEqual(starts[0]["head"], wave_samples("WAVE_BONUS.wav")[:256])
+        # The press was the gesture that lets the page's sound start.
+        wait_until(lambda: game.browser.evaluate("Module.plok.audio.state") == "running", 5, "the sound to run")
+
+    def test_the_tenth_point_brings_the_red_bonus_along_the_top(self):
+        # Presses on the figures the screenshots show, until a red one comes.
+        game = self.open()
+        game.wait_for_first_frame()
+        presses = 0
+        while True:
+            field = game.field()
+            red = [p for p in lit_pixels(field, (0, 0, 800, 140)) if field.getpixel(p) == RED]
+            if red:
+                break
+            self.assertLess(presses, 80, "no bonus after 80 presses")
+            normal = [f for f in figures(field) if f["cells"] >= 20]
+            if not normal:
+                continue
+            x, y = normal[0]["top"]
+            before = game.score_signature(field)
+            game.press(x + 10, y + 40)
+            presses += 1
+            wait_until(lambda: game.score_signature(game.field()) != before, 5, "the press to be counted")
+        # It slides right along the top edge.
+        start = min(x for x, _ in red)
+        self.assertLess(max(y for _, y in red), 130)
+        def red_left():
+            field = game.field()
+            return min((p[0] for p in lit_pixels(field, (0, 0, 800, 140)) if field.getpixel(p) == RED), default=-1)
+        wait_until(lambda: red_left() > start + 4,
+                   5, "the bonus to move right")
+        # It comes with the first figure to reset after the tenth point: one of the presses that
+        # followed may have hit, none can have made a full ten more.
+        read = game.read_line(game.field(), range(10, 20), range(0, presses + 1))
+        self.assertIsNotNone(read, "the score line does not read 10 to 19 points")
+        self.assertEqual(read[0] + read[1], presses)
+
+    def test_the_game_ticks_64_times_a_second(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        x, y = game.young_figure()["top"]
+        box = (max(x - 30, 0), max(y - 5, 0), 110, 125)
+        # Each grey level timed where it first shows on the page, sampled at every display frame.
+        samples = game.browser.evaluate(f"""new Promise(resolve => {{
+          const c = document.getElementById('frmPlokPlok').getContext('2d');
+          const out = [], t0 = performance.now();
+          let last = -1;
+          (function step() {{
+            const d = c.getImageData({box[0]}, {box[1]}, {box[2]}, {box[3]}).data;
+            let grey = 0;
+            for (let i = 0; i < d.length; i += 4) if (d[i] === d[i + 1] && d[i] === d[i + 2]) grey = Math.max(grey, d[i]);
+            if (grey !== last) {{ out.push([performance.now() / 1000, grey]); last = grey; }}
+            if (performance.now() - t0 < 3000) requestAnimationFrame(step); else resolve(out);
+          }})();
+        }})""", await_promise=True)
+        rising = [samples[0]]
+        for s in samples[1:]:
+            if s[1] < rising[-1][1]:
+                break  # the figure went away
+            rising.append(s)
+        self.assertGreaterEqual(len(rising), 15, f"too few frames to time: {samples}")
+        n = len(rising)
+        mt = sum(t for t, _ in rising) / n
+        mg = sum(g for _, g in rising) / n
+        rate = sum((t - mt) * (g - mg) for t, g in rising) / sum((t - mt) ** 2 for t, _ in rising)
+        print(f"ticks: {rate:.1f} a second over {rising[-1][0] - rising[0][0]:.2f} s, {n} frames")
+        self.assertAlmostEqual(rate, 64, delta=3)
+
+    def test_the_pointer_is_the_reticle_with_hotspot_15_15(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        cursor = game.browser.evaluate("getComputedStyle(document.getElementById('frmPlokPlok')).cursor")
+        prefix = 'url("data:image/x-icon;base64,'
+        self.assertTrue(cursor.startswith(prefix), cursor[:80])
+        encoded, rest = cursor[len(prefix):].split('")', 1)
+        import base64
+        self.assertEqual(base64.b64decode(encoded), (RESOURCES / "CURSOR_TARGET.cur").read_bytes())
+        self.assertEqual(rest.strip(), "15 15, crosshair")
+        # The browser can read the image it is given.
+        size = game.browser.evaluate(f"""new Promise(resolve => {{
+          const image = new Image();
+          image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+          image.onerror = () => resolve(null);
+          image.src = 'data:image/x-icon;base64,{encoded}';
+        }})""", await_promise=True)
+        self.assertEqual(size, [32, 32])
+
+    def test_the_page_loads_only_its_own_files_under_150_kb_gzipped(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        game.wait_for_line("Score: 0 Miss: 0")
+        urls = [e["params"]["request"]["url"] for e in game.browser.events
+                if e["method"] == "Network.requestWillBeSent"]
+        outside = [u for u in urls if not u.startswith(game.server.url) and not u.startswith("data:")]
+        self.assertEqual(outside, [])
+        files = sorted({u[len(game.server.url):].split("?")[0] or "index.html" for u in urls if u.startswith(game.server.url)})
+        self.assertTrue({"index.html", "plokplok.js", "plokplok.wasm", "plokgothic.woff2"} <= set(files), files)
+        sizes = {f: len(gzip.compress((BUILD / f).read_bytes(), 9)) for f in files}
+        total = sum(sizes.values())
+        print("gzipped: " + ", ".join(f"{f} {s / 1024:.1f} KB" for f, s in sizes.items()) +
+              f"; total {total / 1024:.1f} KB")
+        self.assertLess(total, 150 * 1024)
+
+    def test_without_its_font_the_page_says_so_and_draws_no_field(self):
+        game = self.open(missing={"plokgothic.woff2"})
+        status = wait_until(lambda: (lambda s: s if s.startswith("plokplok:") else None)(
+            game.browser.evaluate("document.getElementById('status').textContent")), 20, "the message")
+        self.assertIn("font", status)
+        self.assertNotIn("\n", status)
+        field = game.field()
+        self.assertEqual(field.getpixel((400, 300)), BUTTON_FACE)
+        self.assertEqual(field.getpixel((0, 0)), BUTTON_FACE)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
