@@ -8,7 +8,8 @@ sources=(src/*.cpp src/platform/*.cpp src/platform/sdl/*.cpp tools/*.cpp)
 echo "clang-tidy: ${#sources[@]} files"
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 2 clang-tidy -p build --quiet 2>/dev/null
 
+# The web backend is left out: its EM_JS bodies are JavaScript, which cppcheck cannot parse.
 echo "cppcheck"
 cppcheck --enable=warning,performance,portability --std=c++20 --error-exitcode=1 --quiet \
-  --suppress=missingIncludeSystem -I src src tools
+  --suppress=missingIncludeSystem -I src -i src/platform/web src tools
 echo "static checks: clean"

@@ -42,11 +42,11 @@ EM_ASYNC_JS(int, plok_load_face, (const char* font, const char* text), {
 });
 // Whether the face draws the character itself: a character the face lacks falls back to the
 // next family, and two fallbacks of different widths give it away.
-EM_JS(int, plok_face_draws, (const char* family, int px, const char* text), {
+EM_JS(int, plok_face_draws, (const char* family, int px, int character), {
   const c = Module.plok.newCanvas(1, 1).getContext("2d");
   const widths = ["monospace", "serif"].map(fallback => {
     c.font = px + 'px "' + UTF8ToString(family) + '", ' + fallback;
-    return c.measureText(UTF8ToString(text)).width;
+    return c.measureText(String.fromCodePoint(character)).width;
   });
   return widths[0] === widths[1] ? 1 : 0;
 });
@@ -82,24 +82,8 @@ void TFont::Realize() {
 }
 
 bool TFont::Draws(char32_t Character) {
-  std::string utf8;
-  if (Character < 0x80) {
-    utf8 += static_cast<char>(Character);
-  } else if (Character < 0x800) {
-    utf8 += static_cast<char>(0xC0 | (Character >> 6));
-    utf8 += static_cast<char>(0x80 | (Character & 0x3F));
-  } else if (Character < 0x10000) {
-    utf8 += static_cast<char>(0xE0 | (Character >> 12));
-    utf8 += static_cast<char>(0x80 | ((Character >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (Character & 0x3F));
-  } else {
-    utf8 += static_cast<char>(0xF0 | (Character >> 18));
-    utf8 += static_cast<char>(0x80 | ((Character >> 12) & 0x3F));
-    utf8 += static_cast<char>(0x80 | ((Character >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (Character & 0x3F));
-  }
   const TTextRenderer& face = Renderer();
-  return plok_face_draws(face.Family.c_str(), face.Px, utf8.c_str()) != 0;
+  return plok_face_draws(face.Family.c_str(), face.Px, static_cast<int>(Character)) != 0;
 }
 
 int RunWidth(TFont& Font, std::string_view Text) {
