@@ -4,12 +4,12 @@ presses through the DevTools protocol, read back from screenshots.
 
 Usage: web_test.py BUILD_WEB_DIR RESOURCE_DIR [unittest arguments]
 """
+import base64
 import gzip
 import json
 import pathlib
 import struct
 import sys
-import time
 import unittest
 
 from browser import Browser, PageServer, wait_until
@@ -31,6 +31,15 @@ AudioBufferSourceNode.prototype.start = function (...args) {
   window.plokStarts.push({rate: this.buffer.sampleRate, length: this.buffer.length,
                           head: Array.from(samples.subarray(0, 256))});
   return start.apply(this, args);
+};
+"""
+
+# Notes when the first picture reaches the game's canvas, in ms from the start of navigation.
+FRAME_PROBE = """
+const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+  if (this.canvas.id === 'frmPlokPlok' && window.plokFirstFrame === undefined) window.plokFirstFrame = performance.now();
+  return drawImage.apply(this, args);
 };
 """
 
@@ -109,13 +118,12 @@ def figures(field):
 class Game:
     """The page served from the build, open in a fresh headless Chromium."""
 
-    def __init__(self, missing=(), probe_sound=False):
+    def __init__(self, missing=(), probes=()):
         self.server = PageServer(BUILD, missing)
         try:
             self.browser = Browser()
-            if probe_sound:
-                self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=SOUND_PROBE)
-            self.started = time.monotonic()
+            for probe in probes:
+                self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=probe)
             self.browser.navigate(self.server.url)
             wait_until(lambda: self.browser.evaluate("document.readyState") == "complete", 20, "the page to load")
             rect = self.browser.evaluate(
@@ -197,9 +205,8 @@ class WebGame(unittest.TestCase):
         return self.game
 
     def test_first_frame_is_the_black_field_with_the_score_line_in_the_shipped_face(self):
-        game = self.open()
+        game = self.open(probes=[FRAME_PROBE])
         game.wait_for_first_frame()
-        startup = time.monotonic() - game.started
         field = game.wait_for_line("Score: 0 Miss: 0")
         shipped = reference_ink(game.browser, "Score: 0 Miss: 0", f'"{FACE}"')
         for fallback in ("sans-serif", "serif", "monospace"):
@@ -215,7 +222,10 @@ class WebGame(unittest.TestCase):
         self.assertEqual(game.browser.evaluate("getComputedStyle(document.body).backgroundColor"),
                          "rgb(240, 240, 240)")
         self.assertEqual(game.errors(), [])
-        print(f"start-up: {startup:.2f} s from navigation to the first frame seen")
+        # A fresh browser profile: nothing cached, the sound service not yet started.
+        startup = game.browser.evaluate("window.plokFirstFrame")
+        print(f"start-up: {startup:.0f} ms from navigation to the first frame")
+        self.assertLess(startup, 3000)
 
     def test_no_scroll_bars_from_800_by_600_up(self):
         game = self.open()
@@ -248,7 +258,7 @@ class WebGame(unittest.TestCase):
         self.assertEqual(game.errors(), [])
 
     def test_a_hit_scores_and_starts_the_hit_sound(self):
-        game = self.open(probe_sound=True)
+        game = self.open(probes=[SOUND_PROBE])
         game.wait_for_first_frame()
         x, y = game.young_figure()["top"]
         game.press(x + 10, y + 40)
@@ -334,7 +344,6 @@ class WebGame(unittest.TestCase):
         prefix = 'url("data:image/x-icon;base64,'
         self.assertTrue(cursor.startswith(prefix), cursor[:80])
         encoded, rest = cursor[len(prefix):].split('")', 1)
-        import base64
         self.assertEqual(base64.b64decode(encoded), (RESOURCES / "CURSOR_TARGET.cur").read_bytes())
         self.assertEqual(rest.strip(), "15 15, crosshair")
         # The browser can read the image it is given.

@@ -57,7 +57,6 @@ EM_JS(void, plok_show_error, (const char* message), {
     status.setAttribute("role", "alert");
   }
 });
-EM_JS(void, plok_start_audio, (), { Module.plok.startAudio(); });
 // clang-format on
 
 TMouseButton ButtonOf(int button) {
@@ -137,7 +136,6 @@ void TForm::HandleEvent(const TNativeEvent& Event) {
 void TApplication::Initialize() {
   if (FInitialized) return;
   StartText();
-  plok_start_audio();
   FInitialized = true;
 }
 

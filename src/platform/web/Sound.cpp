@@ -15,6 +15,7 @@ std::function<void(const char*)> playHook;
 EM_JS(int, plok_play, (const char* name, const std::uint8_t* samples, int bytes, int channels, int rate, int bits, int noStop), {
   return Module.plok.play(UTF8ToString(name), samples, bytes, channels, rate, bits, noStop !== 0) ? 1 : 0;
 });
+EM_JS(void, plok_start_audio, (), { Module.plok.startAudio(); });
 EM_JS(void, plok_stop_sound, (), { Module.plok.stop(); });
 EM_JS(int, plok_audio_running, (), { return Module.plok.audio && Module.plok.audio.state === "running" ? 1 : 0; });
 // clang-format on
@@ -22,8 +23,13 @@ EM_JS(int, plok_audio_running, (), { return Module.plok.audio && Module.plok.aud
 
 void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::move(Hook); }
 
-// The page's AudioContext, made at load, does the rest.
-void OpenSoundOutput() { outputOpen = true; }
+// The page's AudioContext does the rest. It is made here, once the first frame is on screen and
+// long before the first press: making one can take the browser a quarter of a second, which
+// would hold up either the first frame or the first shot.
+void OpenSoundOutput() {
+  if (!outputOpen) plok_start_audio();
+  outputOpen = true;
+}
 
 void CloseSoundOutput() {
   if (!outputOpen) return;

@@ -5,7 +5,7 @@ Module.plok = {
   inks: new Map(),   // font + "\n" + text -> the run's ink as a white mask on a canvas
   tint: null,        // scratch canvas a run's ink is coloured in before it is drawn
   events: [],        // presses waiting for the game's loop: [button, x, y]
-  audio: null,       // the AudioContext, made at load
+  audio: null,       // the AudioContext, made once the first frame is drawn
   buffers: new Map(),
   playing: null,     // the buffer source that sounds now
 
@@ -130,7 +130,7 @@ Module.plok = {
   },
 
   startAudio() {
-    // Made at load, not on the first press: making one takes the browser a good part of a second.
+    if (this.audio) return;
     try {
       const Context = window.AudioContext || window.webkitAudioContext;
       this.audio = Context ? new Context() : null;
