@@ -131,7 +131,11 @@ TEST_F(UnderWine, TenthPointBringsTheRedBonusAlongTheTop) {
 TEST_F(UnderWine, TargetsAge64TicksASecond) {
   using Clock = std::chrono::steady_clock;
   std::vector<std::pair<Clock::time_point, int>> changes;
-  int last = BrightestGrey(game->Shoot());
+  // From a young target on, so that it brightens for the whole time: on a slow start the first
+  // target may already be nearly white.
+  int last = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (last = BrightestGrey(game->Shoot())) >= 8 && last < 60; }, 10s))
+      << "no young target";
   const auto end = Clock::now() + 3500ms;
   while (Clock::now() < end && last < 235) {
     const int grey = BrightestGrey(game->Shoot());

@@ -1,6 +1,7 @@
 #include "platform/Graphics.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/TextRuns.h"
 #include "platform/web/Web.h"
@@ -51,8 +52,6 @@ EM_JS(int, plok_face_draws, (const char* family, int px, int character), {
   return widths[0] === widths[1] ? 1 : 0;
 });
 // clang-format on
-
-int Id(TNativeSurface* surface) { return surface ? surface->Id : 0; }
 }  // namespace
 
 // An opened face: its CSS font and line height.
@@ -118,7 +117,7 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
 TColor TCanvas::Pixels(int X, int Y) {
   TNativeSurface* target = Target();
   if (target == nullptr || X < 0 || Y < 0 || X >= target->Width || Y >= target->Height) return clBlack;
-  return static_cast<TColor>(plok_pixel(Id(target), X, Y));
+  return static_cast<TColor>(plok_pixel(target->Id, X, Y));
 }
 
 TBitmap::~TBitmap() {
