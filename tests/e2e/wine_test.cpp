@@ -41,7 +41,8 @@ public:
     ASSERT_TRUE(reference) << "no glyphs in " << glyphs;
     UseReferenceText(std::move(reference));
   }
-  void TearDown() override { InWine("wineserver -k"); }
+  // Waits for the server to be gone: the next test program starts one of its own at once.
+  void TearDown() override { InWine("wineserver -k; wineserver -w"); }
 };
 [[maybe_unused]] auto* const wineSession = ::testing::AddGlobalTestEnvironment(new WineSession);
 
