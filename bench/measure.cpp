@@ -54,7 +54,7 @@ struct SideBySide {
 
 SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gameEnv, pid_t server) {
   Game floor({}, "", FLOOR_BINARY);
-  if (!floor.WaitForWindow()) {
+  if (!floor.WaitForWindow(std::chrono::milliseconds(5000), false)) {
     std::fprintf(stderr, "measure: the floor program showed no window\n");
     std::exit(1);
   }

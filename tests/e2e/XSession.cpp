@@ -215,7 +215,16 @@ Game::~Game() {
   std::remove(FErrFile.c_str());
 }
 
-bool Game::WaitForWindow(std::chrono::milliseconds limit) {
+namespace {
+bool ShowsScoreLine(const Screenshot& s) {
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (s.At(x, y) == 0xFFFFFFu) return true;
+  return false;
+}
+}  // namespace
+
+bool Game::WaitForWindow(std::chrono::milliseconds limit, bool withScoreLine) {
   Display* dpy = SharedServer().Connection();
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
@@ -224,7 +233,7 @@ bool Game::WaitForWindow(std::chrono::milliseconds limit) {
       XWindowAttributes a;
       if (XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable) {
         const Screenshot s = Shoot();
-        if (!s.rgb.empty() && s.At(799, 599) == 0) return true;  // the black field of the first frame
+        if (!s.rgb.empty() && s.At(799, 599) == 0 && (!withScoreLine || ShowsScoreLine(s))) return true;
       }
     }
     std::this_thread::sleep_for(5ms);

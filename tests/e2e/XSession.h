@@ -86,8 +86,11 @@ public:
 
   pid_t Pid() const { return FPid; }
   Window Handle() const { return FWindow; }
-  // Waits for the window with the game's exact title and its first frame; false on time-out.
-  bool WaitForWindow(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+  // Waits for the window with the game's exact title and its first frame: the black field and,
+  // unless told otherwise (the measurements' empty floor program), the white score line. A
+  // window just mapped shows black before anything is drawn, then the form's colour until the
+  // first frame, so black alone does not tell. False on time-out.
+  bool WaitForWindow(std::chrono::milliseconds limit = std::chrono::milliseconds(5000), bool withScoreLine = true);
   // Where the client area's top-left corner is on the screen.
   std::pair<int, int> ClientOrigin() const;
 

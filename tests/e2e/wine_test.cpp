@@ -34,7 +34,9 @@ class WineSession : public ::testing::Environment {
 public:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(WindowsBuild + "/plokplok.exe")) << "build the Windows build first";
-    ASSERT_EQ(InWine("wineserver -p"), 0);
+    // A server the previous Wine test left lingering (they stay a few seconds after their last
+    // program) would refuse the persistent one: it goes first.
+    ASSERT_EQ(InWine("wineserver -k 2>/dev/null; wineserver -w; wineserver -p"), 0);
     const std::string glyphs = WindowsBuild + "/wine/glyphs.txt";
     ASSERT_EQ(InWine(Scripts + "/wine-run.sh " + WindowsBuild + "/tests/glyph_dump.exe >" + glyphs + " 2>&1"), 0);
     auto reference = GlyphTableText(glyphs);
