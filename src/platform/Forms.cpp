@@ -1,6 +1,9 @@
 // What every backend's application, form and cursor table do alike: the globals, the cursor
-// table, the form's events, and the application's list of forms. The rest is the backend's.
+// table, the form's events, the application's list of forms and its message loop. The rest is
+// the backend's.
 #include "platform/Forms.h"
+
+#include "platform/Sound.h"
 
 namespace vcl {
 
@@ -29,6 +32,34 @@ void TApplication::AddForm(std::unique_ptr<TForm> Form) {
   FForms.push_back(std::move(Form));
   if (FMainForm == nullptr) FMainForm = form;
   form->DoCreate();
+}
+
+void TApplication::Run() {
+  if (FMainForm == nullptr) return;
+  FMainForm->Show();
+  bool soundOpened = false;
+  while (!FTerminated && !FMainForm->Closed()) {
+    if (DispatchWaitingEvent()) continue;
+    bool done = true;
+    if (OnIdle) OnIdle(this, done);
+    // Finding a sound device can take a tenth of a second or more; the first picture comes first.
+    if (!soundOpened) {
+      OpenSoundOutput();
+      soundOpened = true;
+    }
+    if (done && !FTerminated && !FMainForm->Closed()) WaitForEvent();
+  }
+  Finalize();
+}
+
+void TApplication::Finalize() {
+  DestroyForms();
+  if (!FInitialized) return;
+  CloseSoundOutput();
+  Screen.Cursors.Clear();
+  StopPlatform();
+  FInitialized = false;
+  FTerminated = false;
 }
 
 void TApplication::DestroyForms() {

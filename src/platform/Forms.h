@@ -152,6 +152,12 @@ public:
 private:
   void AddForm(std::unique_ptr<TForm> Form);
   void Dispatch(const TNativeEvent& Event);
+  // The backend's side of Run: dispatches one waiting window event, false when none waits; and
+  // waits until one comes (dispatching it, where the system hands it over as it waits).
+  bool DispatchWaitingEvent();
+  void WaitForEvent();
+  // The backend's side of Finalize, after sound and cursors: the icon, text drawing, video.
+  void StopPlatform();
   void DestroyForms();
   std::vector<std::unique_ptr<TForm>> FForms;
   TForm* FMainForm = nullptr;

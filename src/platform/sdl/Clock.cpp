@@ -1,33 +1,18 @@
-#include "platform/Clock.h"
-
 #include <SDL.h>
 
+#include <chrono>
 #include <thread>
+
+#include "platform/Clock.h"
+#include "platform/ClockSource.h"
 
 namespace vcl {
 
-namespace {
-TTestClock* testClock = nullptr;
-}  // namespace
+std::int64_t SystemCounter() { return static_cast<std::int64_t>(SDL_GetPerformanceCounter()); }
 
-void InstallTestClock(TTestClock* Clock) { testClock = Clock; }
+std::int64_t SystemCounterFrequency() { return static_cast<std::int64_t>(SDL_GetPerformanceFrequency()); }
 
-bool QueryPerformanceCounter(std::int64_t* Count) {
-  *Count = testClock ? testClock->Count : static_cast<std::int64_t>(SDL_GetPerformanceCounter());
-  return true;
-}
-
-bool QueryPerformanceFrequency(std::int64_t* Frequency) {
-  *Frequency = testClock ? testClock->Frequency : static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
-  return true;
-}
-
-
-void Sleep(std::uint32_t Milliseconds) {
-  if (testClock) {
-    ++testClock->Sleeps;
-    return;
-  }
+void SleepToNextTick(std::uint32_t Milliseconds) {
   using std::chrono::steady_clock;
   const auto deadline = SleepDeadline(steady_clock::now().time_since_epoch(), Milliseconds);
   std::this_thread::sleep_until(steady_clock::time_point(deadline));

@@ -11,7 +11,6 @@
 #include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/Native.h"
 #include "platform/sdl/FontFinder.h"
-#include "platform/Sound.h"
 #include "platform/sdl/X11Hints.h"
 
 namespace vcl {
@@ -180,39 +179,23 @@ void TApplication::Dispatch(const TNativeEvent& Event) {
   if (FMainForm && FMainForm->Closed()) Terminate();
 }
 
-void TApplication::Run() {
-  if (FMainForm == nullptr) return;
-  FMainForm->Show();
-  bool soundOpened = false;
-  while (!FTerminated && !FMainForm->Closed()) {
-    SDL_Event event;
-    if (SDL_PollEvent(&event)) {
-      Dispatch(Native(event));
-      continue;
-    }
-    bool done = true;
-    if (OnIdle) OnIdle(this, done);
-    // Finding a sound device can take a tenth of a second or more; the first picture comes first.
-    if (!soundOpened) {
-      OpenSoundOutput();
-      soundOpened = true;
-    }
-    if (done && !FTerminated && !FMainForm->Closed() && SDL_WaitEvent(&event)) Dispatch(Native(event));
-  }
-  Finalize();
+bool TApplication::DispatchWaitingEvent() {
+  SDL_Event event;
+  if (!SDL_PollEvent(&event)) return false;
+  Dispatch(Native(event));
+  return true;
 }
 
-void TApplication::Finalize() {
-  DestroyForms();
-  if (!FInitialized) return;
-  Screen.Cursors.Clear();
+void TApplication::WaitForEvent() {
+  SDL_Event event;
+  if (SDL_WaitEvent(&event)) Dispatch(Native(event));
+}
+
+void TApplication::StopPlatform() {
   SDL_FreeSurface(applicationIcon);
   applicationIcon = nullptr;
-  CloseSoundOutput();
   StopText();
   SDL_Quit();
-  FInitialized = false;
-  FTerminated = false;
 }
 
 }  // namespace vcl

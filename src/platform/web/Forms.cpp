@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "platform/CursorFile.h"
-#include "platform/Sound.h"
 #include "platform/web/Web.h"
 
 namespace vcl {
@@ -147,38 +146,20 @@ void TApplication::Dispatch(const TNativeEvent& Event) {
   if (FMainForm) FMainForm->HandleEvent(Event);
 }
 
-// The desktop's loop, unchanged: the presses that came in while the game slept, then idle passes.
-// The browser gets its turn whenever the game sleeps (see Clock.cpp).
-void TApplication::Run() {
-  if (FMainForm == nullptr) return;
-  FMainForm->Show();
-  bool soundOpened = false;
-  while (!FTerminated && !FMainForm->Closed()) {
-    TNativeEvent event;
-    if (plok_take_event(&event.Button)) {
-      Dispatch(event);
-      continue;
-    }
-    bool done = true;
-    if (OnIdle) OnIdle(this, done);
-    if (!soundOpened) {
-      OpenSoundOutput();
-      soundOpened = true;
-    }
-    // Nothing to do until a press: look again every 1/64 s.
-    while (done && !FTerminated && !FMainForm->Closed() && plok_events_waiting() == 0) emscripten_sleep(16);
-  }
-  Finalize();
+// The presses queued while the game slept. The browser gets its turn whenever the game sleeps
+// (see Clock.cpp).
+bool TApplication::DispatchWaitingEvent() {
+  TNativeEvent event;
+  if (!plok_take_event(&event.Button)) return false;
+  Dispatch(event);
+  return true;
 }
 
-void TApplication::Finalize() {
-  DestroyForms();
-  if (!FInitialized) return;
-  CloseSoundOutput();
-  Screen.Cursors.Clear();
-  StopText();
-  FInitialized = false;
-  FTerminated = false;
+// Nothing to do until a press: look again every 1/64 s.
+void TApplication::WaitForEvent() {
+  while (plok_events_waiting() == 0) emscripten_sleep(16);
 }
+
+void TApplication::StopPlatform() { StopText(); }
 
 }  // namespace vcl

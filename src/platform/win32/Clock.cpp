@@ -1,18 +1,11 @@
 #include "platform/Clock.h"
+#include "platform/ClockSource.h"
 
 #include "platform/win32/Win32.h"
 
 namespace vcl {
 
 namespace {
-TTestClock* testClock = nullptr;
-
-std::int64_t CounterFrequency() {
-  LARGE_INTEGER frequency;
-  ::QueryPerformanceFrequency(&frequency);
-  return frequency.QuadPart;
-}
-
 // One waitable timer for the game's thread, high-resolution where Windows has that kind (10
 // 1803 and later); the plain kind keeps to the system's timer tick, which by default is the
 // same 1/64 s.
@@ -28,35 +21,25 @@ HANDLE PaceTimer() {
 }
 }  // namespace
 
-void InstallTestClock(TTestClock* Clock) { testClock = Clock; }
-
-bool QueryPerformanceCounter(std::int64_t* Count) {
-  if (testClock) {
-    *Count = testClock->Count;
-    return true;
-  }
+std::int64_t SystemCounter() {
   LARGE_INTEGER value;
-  const bool read = ::QueryPerformanceCounter(&value) != 0;
-  *Count = value.QuadPart;
-  return read;
+  ::QueryPerformanceCounter(&value);
+  return value.QuadPart;
 }
 
-bool QueryPerformanceFrequency(std::int64_t* Frequency) {
-  static const std::int64_t frequency = CounterFrequency();
-  *Frequency = testClock ? testClock->Frequency : frequency;
-  return true;
+std::int64_t SystemCounterFrequency() {
+  static const std::int64_t frequency = [] {
+    LARGE_INTEGER value;
+    ::QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+  }();
+  return frequency;
 }
 
-void Sleep(std::uint32_t Milliseconds) {
-  if (testClock) {
-    ++testClock->Sleeps;
-    return;
-  }
+void SleepToNextTick(std::uint32_t Milliseconds) {
   // The counter in nanoseconds, without overflow for centuries of uptime.
   const auto nowNs = [] {
-    std::int64_t count = 0, frequency = 1;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
+    const std::int64_t count = SystemCounter(), frequency = SystemCounterFrequency();
     return std::chrono::nanoseconds(count / frequency * 1'000'000'000 + count % frequency * 1'000'000'000 / frequency);
   };
   const auto now = nowNs();

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/Sound.h"
 #include "platform/win32/Win32.h"
 
 namespace vcl {
@@ -225,39 +224,21 @@ void TApplication::Dispatch(const TNativeEvent& Event) {
   if (FMainForm && FMainForm->Closed()) Terminate();
 }
 
-void TApplication::Run() {
-  if (FMainForm == nullptr) return;
-  FMainForm->Show();
-  bool soundOpened = false;
-  while (!FTerminated && !FMainForm->Closed()) {
-    MSG message;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      Dispatch(reinterpret_cast<const TNativeEvent&>(message));
-      continue;
-    }
-    bool done = true;
-    if (OnIdle) OnIdle(this, done);
-    if (!soundOpened) {
-      OpenSoundOutput();
-      soundOpened = true;
-    }
-    if (done && !FTerminated && !FMainForm->Closed()) WaitMessage();
-  }
-  Finalize();
+bool TApplication::DispatchWaitingEvent() {
+  MSG message;
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+  Dispatch(reinterpret_cast<const TNativeEvent&>(message));
+  return true;
 }
 
-void TApplication::Finalize() {
-  DestroyForms();
-  if (!FInitialized) return;
-  CloseSoundOutput();
-  Screen.Cursors.Clear();
+void TApplication::WaitForEvent() { WaitMessage(); }
+
+void TApplication::StopPlatform() {
   for (HICON* icon : {&applicationIcon, &applicationIconSmall}) {
     if (*icon) DestroyIcon(*icon);
     *icon = nullptr;
   }
   StopText();
-  FInitialized = false;
-  FTerminated = false;
 }
 
 }  // namespace vcl
