@@ -117,6 +117,7 @@ private:
   TNativeWindow* FWindow = nullptr;
   std::unique_ptr<TCanvas> FCanvas;
   TCursor FCursor = crDefault;
+  TColor FColor = clBtnFace;  // the form's colour, for a picture made anew before the next frame
   bool FClosed = false;
 };
 

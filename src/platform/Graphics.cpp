@@ -3,22 +3,50 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace vcl {
 
 namespace {
+double displayScale = 1.0;
+
 // A bitmap's canvas draws on the bitmap's surface, whatever it is at the time.
 class TBitmapCanvas : public TCanvas {
 public:
-  explicit TBitmapCanvas(const TBitmap& owner) : FOwner(owner) {}
+  explicit TBitmapCanvas(TBitmap& owner) : FOwner(owner) {}
+  double Scale() override { return FOwner.Scale(); }
 
 protected:
-  TNativeSurface* Target() override { return FOwner.Surface(); }
+  TNativeSurface* Target() override {
+    FOwner.FollowDisplayScale();
+    return FOwner.Surface();
+  }
 
 private:
-  const TBitmap& FOwner;
+  TBitmap& FOwner;
 };
 }  // namespace
+
+double DisplayScale() { return displayScale; }
+
+void SetDisplayScale(double Scale) { displayScale = Scale > 0 ? Scale : 1.0; }
+
+// A device pixel belongs to the field pixel that holds its top-left corner, so a field pixel
+// starts at the first device pixel at or after its own top-left corner; the slack keeps products
+// such as 800 x 1.25 from rounding past the whole number they are.
+int ToDevice(int Field, double Scale) {
+  return Scale == 1.0 ? Field : static_cast<int>(std::ceil(static_cast<double>(Field) * Scale - 1e-9));
+}
+
+TRect ToDevice(const TRect& Field, double Scale) {
+  return TRect{ToDevice(Field.Left, Scale), ToDevice(Field.Top, Scale), ToDevice(Field.Right, Scale),
+               ToDevice(Field.Bottom, Scale)};
+}
+
+int ToField(int Device, double Scale) {
+  return Scale == 1.0 ? Device : static_cast<int>(std::floor(static_cast<double>(Device) / Scale + 1e-9));
+}
 
 void TFont::Assign(const TFont& Source) {
   Name = Source.Name;
@@ -26,6 +54,8 @@ void TFont::Assign(const TFont& Source) {
   Color = Source.Color;
   MustCover = Source.MustCover;
   FRenderer = Source.FRenderer;
+  FScaled = Source.FScaled;
+  FScaledPx = Source.FScaledPx;
 }
 
 TTextRenderer& TFont::Renderer() {
@@ -33,7 +63,18 @@ TTextRenderer& TFont::Renderer() {
   return *FRenderer;
 }
 
-TBitmap::TBitmap() : FCanvas(std::make_unique<TBitmapCanvas>(*this)) {}
+TTextRenderer& TFont::Renderer(double Scale) {
+  const int px = std::abs(Height);
+  const int scaledPx = std::max(1, ToDevice(px, Scale));
+  if (scaledPx == px) return Renderer();
+  if (!FScaled || FScaledPx != scaledPx) {
+    FScaled = ResizedFace(Renderer(), scaledPx);
+    FScaledPx = scaledPx;
+  }
+  return *FScaled;
+}
+
+TBitmap::TBitmap() : FScale(DisplayScale()), FCanvas(std::make_unique<TBitmapCanvas>(*this)) {}
 
 void TBitmap::SetWidth(int Value) {
   FWidth = std::max(Value, 0);
@@ -42,6 +83,12 @@ void TBitmap::SetWidth(int Value) {
 
 void TBitmap::SetHeight(int Value) {
   FHeight = std::max(Value, 0);
+  Resize();
+}
+
+void TBitmap::FollowDisplayScale() {
+  if (FScale == DisplayScale()) return;
+  FScale = DisplayScale();
   Resize();
 }
 

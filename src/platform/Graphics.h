@@ -43,6 +43,19 @@ constexpr TColor clRed = (RGB)(255, 0, 0);
 constexpr TColor clBtnFace = (RGB)(240, 240, 240);
 constexpr TColor clWindowText = clBlack;
 
+// The game draws in field pixels; screens have more or fewer device pixels per field pixel than
+// the 96-dpi screen the game was designed on. The display scale is that factor for the screen the
+// main form is on: the backend sets it when the form is made and whenever the window comes to a
+// screen of another scale. Bitmaps follow it at their next drawing; canvases draw every
+// coordinate, fill and text run at that many device pixels per field pixel. At 1 every pixel is
+// exactly what an unscaled build draws.
+double DisplayScale();
+void SetDisplayScale(double Scale);
+// A field pixel's first device pixel, and the field pixel that holds a device pixel.
+int ToDevice(int Field, double Scale);
+TRect ToDevice(const TRect& Field, double Scale);
+int ToField(int Device, double Scale);
+
 enum TBrushStyle { bsSolid, bsClear };
 
 struct TBrush {
@@ -62,14 +75,21 @@ public:
   void Assign(const TFont& Source);
   // Opens the face now; throws EPlatformError naming the font package when none qualifies.
   void Realize();
-  // The opened face, realizing it on first use.
+  // The opened face, realizing it on first use: its metrics lay out text in field pixels.
   TTextRenderer& Renderer();
+  // The same face at Scale times the size, which draws text on a surface of that display scale.
+  TTextRenderer& Renderer(double Scale);
   // Whether the face has its own glyph for Character (Unicode).
   bool Draws(char32_t Character);
 
 private:
   std::shared_ptr<TTextRenderer> FRenderer;
+  std::shared_ptr<TTextRenderer> FScaled;  // the face at FScaledPx, once a scaled surface asked
+  int FScaledPx = 0;
 };
+
+// The backend's side of TFont::Renderer(Scale): Face opened again at Px pixels.
+std::shared_ptr<TTextRenderer> ResizedFace(const TTextRenderer& Face, int Px);
 
 // Starts text drawing (the font rasterizer); fonts can be opened and text drawn until StopText.
 // Throws EPlatformError when it cannot start. Needs no display.
@@ -93,7 +113,10 @@ public:
   // Copies the whole of Graphic with its top-left at (X, Y).
   void Draw(int X, int Y, const TBitmap& Graphic);
   int TextWidth(std::string_view Text);
-  TColor Pixels(int X, int Y);  // reading back, for tests and tools; clBlack outside the surface
+  // Reading back one device pixel, for tests and tools; clBlack outside the surface.
+  TColor Pixels(int X, int Y);
+  // Device pixels per field pixel of the surface drawn on.
+  virtual double Scale() { return 1.0; }
 
   // Draws a run of text clipped to Clip, as TextOut and the word-wrapping DrawTextA do.
   void DrawRun(int X, int Y, std::string_view Text, const TRect& Clip);
@@ -106,7 +129,8 @@ protected:
   virtual void Changed() {}  // after drawing that must reach the screen
 };
 
-// An off-screen 32-bit surface with its own canvas.
+// An off-screen 32-bit surface with its own canvas. Its size is in field pixels; its surface
+// holds Width x Height field pixels at the display scale it was last drawn at.
 class TBitmap : public TObject {
 public:
   TBitmap();
@@ -116,13 +140,20 @@ public:
   void SetHeight(int Value);
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
+  double Scale() const { return FScale; }
+  int DeviceWidth() const { return ToDevice(FWidth, FScale); }
+  int DeviceHeight() const { return ToDevice(FHeight, FScale); }
   TCanvas* Canvas() { return FCanvas.get(); }
   TNativeSurface* Surface() const { return FSurface; }
+  // Called before drawing: a display scale that changed makes a new surface (its pixels
+  // undefined, as after SetWidth), so a frame is always composed at the scale it is shown at.
+  void FollowDisplayScale();
 
 private:
   void Resize();
   int FWidth = 0;
   int FHeight = 0;
+  double FScale = 1.0;
   TNativeSurface* FSurface = nullptr;
   std::unique_ptr<TCanvas> FCanvas;
 };

@@ -2,6 +2,8 @@
 // broken here, each run drawn by the backend's DrawRun.
 #include "platform/TextRuns.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -10,7 +12,13 @@
 namespace vcl {
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
-  DrawRun(X, Y, Text, TRect{X, Y, X + RunWidth(Font, Text), Y + LineHeight(Font)});
+  // The run's own box; on a scaled surface the larger face's run may be a pixel or two wider or
+  // taller than its field-pixel layout, and none of it is cut.
+  const double s = Scale();
+  const auto field = [s](int device) { return static_cast<int>(std::ceil(device / s)); };
+  const int width = std::max(RunWidth(Font, Text), field(RunWidth(Font, Text, s)));
+  const int height = std::max(LineHeight(Font), field(LineHeight(Font, s)));
+  DrawRun(X, Y, Text, TRect{X, Y, X + width, Y + height});
   Changed();
 }
 

@@ -8,9 +8,9 @@
 
 namespace vcl {
 
-// The width in pixels of one line of text in Font.
-int RunWidth(TFont& Font, std::string_view Text);
-// The distance in pixels from one line's top to the next line's.
-int LineHeight(TFont& Font);
+// The width in pixels of one line of text in Font: in field pixels, or in device pixels at Scale.
+int RunWidth(TFont& Font, std::string_view Text, double Scale = 1.0);
+// The distance in pixels from one line's top to the next line's, likewise.
+int LineHeight(TFont& Font, double Scale = 1.0);
 
 }  // namespace vcl

@@ -201,6 +201,13 @@ Compositor::Compositor() : FRuntime("weston") {
     return FOutput != 0 && XGetWindowAttributes(dpy, FOutput, &a) && a.map_state == IsViewable;
   }, 20s);
   if (FPid < 0 || !ready) throw std::runtime_error("weston did not start");
+  // weston's X11 backend follows the pointer from the moment it enters the output's window; the
+  // server's pointer starts in the middle of the screen, inside it, so it is moved out once.
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), FWidth, FHeight, &x, &y, &child);
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x + 10, y + 10, CurrentTime);
+  XSync(dpy, False);
 }
 
 Compositor::~Compositor() { Stop(FPid); }

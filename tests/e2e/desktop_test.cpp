@@ -240,7 +240,8 @@ TEST(OnWayland, TheCompositorGoingAwayEndsTheGameAtOnce) {
 TEST(OnWayland, AWindowThatCannotShowIsOneLineAndAFailure) {
   Compositor weston;
   auto env = weston.ClientEnv();
-  env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";  // no way for the picture to reach the window
+  // No way for the picture to reach the window: on Wayland it goes through GL, and there is none.
+  env["SDL_VIDEO_EGL_DRIVER"] = "/nonexistent/libEGL.so.1";
   const RunResult r = RunGameTo(env, 10s);
   ASSERT_TRUE(r.status.exited);
   EXPECT_EQ(r.status.code, 1);

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,20 +26,103 @@ SDL_Surface* LoadImageResource(HINSTANCE module, const char* name) {
   return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
 }
 
-// The window itself as a canvas: what is drawn on it is shown at once.
+// The window itself as a canvas, in device pixels: what is drawn on it is shown at once. On X11
+// (and the headless drivers) it draws on the window's own surface, which the window's size in
+// device pixels gives. On Wayland SDL's window surface has the window's logical size whatever
+// the output's scale, and the compositor would enlarge it; there the canvas keeps a picture of
+// its own at the drawable's size and shows it through a renderer, one texel per device pixel.
 class TWindowCanvas : public TCanvas {
 public:
   explicit TWindowCanvas(TNativeWindow*& window) : FWindow(window) {}
+  ~TWindowCanvas() override { ReleasePicture(); }
+  TWindowCanvas(const TWindowCanvas&) = delete;
+  TWindowCanvas& operator=(const TWindowCanvas&) = delete;
 
-protected:
-  TNativeSurface* Target() override { return FWindow ? Native(SDL_GetWindowSurface(Sdl(FWindow))) : nullptr; }
-  void Changed() override {
-    if (FWindow) SDL_UpdateWindowSurface(Sdl(FWindow));
+  double Scale() override { return FScale; }
+  void SetScale(double scale) { FScale = scale; }
+
+  // Shows through a renderer from now on; false (SDL's error set) when none can be made.
+  bool UseRenderer() {
+    FRenderer = SDL_CreateRenderer(Sdl(FWindow), -1, 0);
+    return FRenderer != nullptr;
+  }
+  bool UsesRenderer() const { return FRenderer != nullptr; }
+
+  // With a renderer: takes the drawable's size as the picture's, the scale as its width over the
+  // field's. Answers whether the scale changed; the new picture shows the form's colour.
+  bool FollowDrawable(int fieldWidth, TColor background) {
+    int w = 0, h = 0;
+    if (FRenderer == nullptr || SDL_GetRendererOutputSize(FRenderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (FPicture && FPicture->w == w && FPicture->h == h) return false;
+    ReleasePicture();
+    FPicture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    FTexture = SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (FPicture == nullptr || FTexture == nullptr)
+      throw EPlatformError(std::string("cannot make the window's picture: ") + SDL_GetError());
+    const double old = FScale;
+    FScale = static_cast<double>(w) / fieldWidth;
+    SDL_FillRect(FPicture, nullptr, SDL_MapRGB(FPicture->format, GetRValue(background), GetGValue(background), GetBValue(background)));
+    return FScale != old;
   }
 
+  // Shows the picture again, as it was last drawn.
+  void Present() {
+    if (FRenderer == nullptr) {
+      if (FWindow) SDL_UpdateWindowSurface(Sdl(FWindow));
+      return;
+    }
+    if (FPicture == nullptr) return;
+    SDL_UpdateTexture(FTexture, nullptr, FPicture->pixels, FPicture->pitch);
+    SDL_RenderCopy(FRenderer, FTexture, nullptr, nullptr);
+    SDL_RenderPresent(FRenderer);
+  }
+
+protected:
+  TNativeSurface* Target() override {
+    if (FRenderer) return Native(FPicture);
+    return FWindow ? Native(SDL_GetWindowSurface(Sdl(FWindow))) : nullptr;
+  }
+  void Changed() override { Present(); }
+
 private:
+  void ReleasePicture() {
+    if (FTexture) SDL_DestroyTexture(FTexture);
+    SDL_FreeSurface(FPicture);
+    FTexture = nullptr;
+    FPicture = nullptr;
+  }
+
   TNativeWindow*& FWindow;
+  double FScale = 1.0;
+  SDL_Renderer* FRenderer = nullptr;  // Wayland only; freed with the window
+  SDL_Texture* FTexture = nullptr;
+  SDL_Surface* FPicture = nullptr;
 };
+
+TWindowCanvas& WindowCanvas(TCanvas* canvas) { return *static_cast<TWindowCanvas*>(canvas); }
+
+bool OnWayland() { return SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0; }
+
+// The whole factor the reticle is enlarged by on X11, where the cursor is drawn in device pixels;
+// a Wayland compositor scales a cursor itself.
+int cursorFactor = 1;
+
+// The outer top-left corner (Left, Top) at the scale, moved up and left only as far as it must to
+// keep a Width x Height window inside the usable area of the screen it starts on.
+SDL_Point Placed(int left, int top, int width, int height) {
+  SDL_Point at{left, top};
+  SDL_Rect usable;
+  const SDL_Point probe{left, top};
+  int display = 0;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&probe, &bounds)) display = i;
+  }
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return at;
+  at.x = std::max(usable.x, std::min(at.x, usable.x + usable.w - width));
+  at.y = std::max(usable.y, std::min(at.y, usable.y + usable.h - height));
+  return at;
+}
 
 // A real display: X11, or Wayland where a compositor says where it is. Left to itself, SDL
 // would fall back to its invisible offscreen driver and the game would run unseen. A driver
@@ -49,9 +134,8 @@ bool StartVideo() {
   if (SDL_getenv("WAYLAND_DISPLAY") == nullptr) return false;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
   // Wayland has no plain shared-memory window surface in SDL: the frame reaches the window
-  // through a GL texture instead. Mesa would keep a shader cache in the home folder; the game
-  // writes nothing.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  // through a GL texture instead (see TWindowCanvas). Mesa would keep a shader cache in the home
+  // folder; the game writes nothing.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
@@ -64,6 +148,29 @@ TMouseButton ButtonOf(Uint8 button) {
     case SDL_BUTTON_X2: return mbExtra2;
     default: return mbLeft;
   }
+}
+}  // namespace
+
+namespace {
+// The reticle enlarged by the cursor factor without smoothing, each pixel a square of pixels, its
+// hotspot the top-left one of the square of the image's hotspot.
+SDL_Cursor* CreateCursorAtScale(SDL_Surface* image, int hotX, int hotY) {
+  if (cursorFactor == 1) return SDL_CreateColorCursor(image, hotX, hotY);
+  const int k = cursorFactor;
+  SDL_Surface* source = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* large = source ? SDL_CreateRGBSurfaceWithFormat(0, image->w * k, image->h * k, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  SDL_Cursor* cursor = nullptr;
+  if (large != nullptr) {
+    for (int y = 0; y < large->h; ++y) {
+      const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(y / k) * source->pitch);
+      auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(large->pixels) + static_cast<std::ptrdiff_t>(y) * large->pitch);
+      for (int x = 0; x < large->w; ++x) to[x] = from[x / k];
+    }
+    cursor = SDL_CreateColorCursor(large, hotX * k, hotY * k);
+  }
+  SDL_FreeSurface(large);
+  SDL_FreeSurface(source);
+  return cursor;
 }
 }  // namespace
 
@@ -86,7 +193,7 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   cursor->Height = image->h;
   cursor->HotX = hotspot->X;
   cursor->HotY = hotspot->Y;
-  cursor->Cursor = Native(SDL_CreateColorCursor(image, cursor->HotX, cursor->HotY));
+  cursor->Cursor = Native(CreateCursorAtScale(image, cursor->HotX, cursor->HotY));
   return cursor.release();
 }
 
@@ -96,17 +203,36 @@ TForm::TForm(const TFormDescription& Description)
       FCanvas(std::make_unique<TWindowCanvas>(FWindow)) {
   FCanvas->Font.Assign(Description.Font);
   FCanvas->Font.Realize();
-  // bsSingle: a fixed frame, so SDL gives the window manager min = max = the client size.
+  TWindowCanvas& canvas = WindowCanvas(FCanvas.get());
+  // bsSingle: a fixed frame, so SDL gives the window manager min = max = the client size. On
+  // Wayland the window has its logical size and a drawable at the output's scale.
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   SDL_Window* window = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth,
-                                        FClientHeight, SDL_WINDOW_HIDDEN);
+                                        FClientHeight, flags);
   if (window == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
   FWindow = Native(window);
-  // A window whose picture cannot be shown is a failure, not a game that runs unseen.
-  if (SDL_GetWindowSurface(window) == nullptr)
-    throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
+  if (OnWayland()) {
+    if (!canvas.UseRenderer())
+      throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
+    canvas.FollowDrawable(FClientWidth, Description.Color);
+  } else {
+    // X11 windows are in device pixels: the window is the field at the desktop's scale.
+    const double scale = X11DisplayScale(window);
+    canvas.SetScale(scale);
+    cursorFactor = std::max(1, static_cast<int>(std::lround(scale)));
+    const int width = ToDevice(FClientWidth, scale), height = ToDevice(FClientHeight, scale);
+    if (scale != 1.0) SDL_SetWindowSize(window, width, height);
+    const SDL_Point at = Placed(ToDevice(Description.Left, scale), ToDevice(Description.Top, scale), width, height);
+    if (at.x != Description.Left || at.y != Description.Top) SDL_SetWindowPosition(window, at.x, at.y);
+    // A window whose picture cannot be shown is a failure, not a game that runs unseen.
+    if (SDL_GetWindowSurface(window) == nullptr)
+      throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
+  }
+  SetDisplayScale(canvas.Scale());
   WatchForDisplayLoss(window);
   if (applicationIcon) SDL_SetWindowIcon(window, applicationIcon);
   OfferOnlyMinimizeAndClose(window, (Description.BorderIcons & biMinimize) != 0);
+  FColor = Description.Color;
   FCanvas->Brush.Color = Description.Color;
   FCanvas->FillRect(ClientRect());
 }
@@ -123,8 +249,15 @@ void TForm::SetCursor(TCursor Value) {
 }
 
 void TForm::Show() {
-  SDL_ShowWindow(Sdl(FWindow));
-  SDL_UpdateWindowSurface(Sdl(FWindow));
+  SDL_Window* window = Sdl(FWindow);
+  SDL_ShowWindow(window);
+  if (OnWayland()) {
+    // Sent before the first picture maps the window: a tiling compositor floats a toplevel whose
+    // least and largest sizes are its size, as it does a fixed dialog.
+    SDL_SetWindowMinimumSize(window, FClientWidth, FClientHeight);
+    SDL_SetWindowMaximumSize(window, FClientWidth, FClientHeight);
+  }
+  WindowCanvas(FCanvas.get()).Present();
 }
 
 void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
@@ -132,14 +265,25 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
   SDL_Window* window = Sdl(FWindow);
   switch (Event.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (Event.button.windowID == SDL_GetWindowID(window) && OnMouseDown)
-        OnMouseDown(this, ButtonOf(Event.button.button), SDL_GetModState(), Event.button.x, Event.button.y);
+      if (Event.button.windowID == SDL_GetWindowID(window) && OnMouseDown) {
+        // SDL reports window coordinates: device pixels on X11, logical ones on Wayland. Either
+        // way the window's size in them spans the field.
+        int w = FClientWidth, h = FClientHeight;
+        SDL_GetWindowSize(window, &w, &h);
+        const int x = static_cast<int>(std::floor(static_cast<double>(Event.button.x) * FClientWidth / std::max(w, 1)));
+        const int y = static_cast<int>(std::floor(static_cast<double>(Event.button.y) * FClientHeight / std::max(h, 1)));
+        OnMouseDown(this, ButtonOf(Event.button.button), SDL_GetModState(), x, y);
+      }
       break;
     case SDL_WINDOWEVENT:
       if (Event.window.windowID != SDL_GetWindowID(window)) break;
       if (Event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
       // No paint handler: an uncovered window shows again what was last drawn on it.
-      if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(window);
+      if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) WindowCanvas(FCanvas.get()).Present();
+      // On Wayland the window came to an output of another scale: the next frame is drawn at it.
+      if ((Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || Event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) &&
+          WindowCanvas(FCanvas.get()).FollowDrawable(FClientWidth, FColor))
+        SetDisplayScale(FCanvas->Scale());
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/sdl/FontFinder.h"
 #include "platform/sdl/Native.h"
@@ -47,10 +48,12 @@ struct TInkRun {
 // frame's text costs little next to filling and copying the field.
 class TTextRenderer {
 public:
-  explicit TTextRenderer(TTF_Font* font) : FFont(font) {}
+  TTextRenderer(TTF_Font* font, TFontFace face) : Face(std::move(face)), FFont(font) {}
   ~TTextRenderer() { TTF_CloseFont(FFont); }
   TTextRenderer(const TTextRenderer&) = delete;
   TTextRenderer& operator=(const TTextRenderer&) = delete;
+
+  const TFontFace Face;  // where it was opened from, to open it again at another size
 
   int LineHeight() const { return TTF_FontHeight(FFont); }
   bool HasGlyph(char32_t c) const { return TTF_GlyphIsProvided32(FFont, c) != 0; }
@@ -114,34 +117,45 @@ void StartText() {
 
 void StopText() { TTF_Quit(); }
 
+namespace {
+std::shared_ptr<TTextRenderer> OpenFace(const TFontFace& face, int px) {
+  TTF_Font* font = TTF_OpenFontIndex(face.File.c_str(), px, face.Index);
+  if (font == nullptr)
+    throw EPlatformError("cannot open the font " + face.File + ": " + TTF_GetError() +
+                         "; reinstall the package fonts-ipafont-gothic");
+  TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
+  return std::make_shared<TTextRenderer>(font, face);
+}
+}  // namespace
+
 void TFont::Realize() {
   if (FRenderer) return;
   const auto face = FindFontFace(Name, MustCover);
   if (!face)
     throw EPlatformError("no Japanese gothic font with every character the game draws was found; "
                          "install the package fonts-ipafont-gothic");
-  TTF_Font* font = TTF_OpenFontIndex(face->File.c_str(), std::abs(Height), face->Index);
-  if (font == nullptr)
-    throw EPlatformError("cannot open the font " + face->File + ": " + TTF_GetError() +
-                         "; reinstall the package fonts-ipafont-gothic");
-  TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
-  FRenderer = std::make_shared<TTextRenderer>(font);
+  FRenderer = OpenFace(*face, std::abs(Height));
 }
+
+std::shared_ptr<TTextRenderer> ResizedFace(const TTextRenderer& Face, int Px) { return OpenFace(Face.Face, Px); }
 
 bool TFont::Draws(char32_t Character) { return Renderer().HasGlyph(Character); }
 
 void TCanvas::FillRect(const TRect& Rect) {
   SDL_Surface* target = Sdl(Target());
   if (target == nullptr) return;
-  const SDL_Rect r = ToSdl(Rect);
+  const SDL_Rect r = ToSdl(ToDevice(Rect, Scale()));
   SDL_FillRect(target, &r, Mapped(target, Brush.Color));
   Changed();
 }
 
-void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
+void TCanvas::DrawRun(int FieldX, int FieldY, std::string_view Text, const TRect& FieldClip) {
   SDL_Surface* target = Sdl(Target());
-  const TInkRun* run = Font.Renderer().Run(Text);
+  const double s = Scale();
+  const TInkRun* run = Font.Renderer(s).Run(Text);
   if (target == nullptr || run == nullptr) return;
+  const int X = ToDevice(FieldX, s), Y = ToDevice(FieldY, s);
+  const TRect Clip = ToDevice(FieldClip, s);
   const int left = std::max(Clip.Left, 0), top = std::max(Clip.Top, 0);
   const int right = std::min(Clip.Right, target->w), bottom = std::min(Clip.Bottom, target->h);
   if (Brush.Style == bsSolid) {
@@ -179,7 +193,7 @@ void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
 void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
   SDL_Surface* target = Sdl(Target());
   if (target == nullptr || Graphic.Surface() == nullptr) return;
-  SDL_Rect at{X, Y, Graphic.Width(), Graphic.Height()};
+  SDL_Rect at{ToDevice(X, Scale()), ToDevice(Y, Scale()), Graphic.DeviceWidth(), Graphic.DeviceHeight()};
   SDL_BlitSurface(Sdl(Graphic.Surface()), nullptr, target, &at);
   Changed();
 }
@@ -201,13 +215,13 @@ void TBitmap::Resize() {
   SDL_FreeSurface(Sdl(FSurface));
   FSurface = nullptr;
   if (FWidth > 0 && FHeight > 0) {
-    FSurface = Native(SDL_CreateRGBSurfaceWithFormat(0, FWidth, FHeight, 32, SDL_PIXELFORMAT_RGB888));
+    FSurface = Native(SDL_CreateRGBSurfaceWithFormat(0, DeviceWidth(), DeviceHeight(), 32, SDL_PIXELFORMAT_RGB888));
     if (FSurface == nullptr) throw EPlatformError(std::string("cannot create a bitmap: ") + SDL_GetError());
   }
 }
 
-int RunWidth(TFont& Font, std::string_view Text) { return Font.Renderer().Measure(Text); }
+int RunWidth(TFont& Font, std::string_view Text, double Scale) { return Font.Renderer(Scale).Measure(Text); }
 
-int LineHeight(TFont& Font) { return Font.Renderer().LineHeight(); }
+int LineHeight(TFont& Font, double Scale) { return Font.Renderer(Scale).LineHeight(); }
 
 }  // namespace vcl

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xresource.h>
+
+#include <cstdlib>
 
 namespace vcl {
 
@@ -25,6 +28,32 @@ void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize) {
   XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(hints), 5);
   XFlush(display);
+}
+
+}  // namespace vcl
+
+namespace vcl {
+
+double ScaleFromResources(const char* Resources) {
+  if (Resources == nullptr) return 1.0;
+  XrmInitialize();
+  XrmDatabase database = XrmGetStringDatabase(Resources);
+  if (database == nullptr) return 1.0;
+  char* type = nullptr;
+  XrmValue value{};
+  double dpi = 0;
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
+    dpi = std::strtod(value.addr, nullptr);
+  XrmDestroyDatabase(database);
+  // Beyond 10x is no screen's but a typo's.
+  return dpi > 96.0 && dpi <= 960.0 ? dpi / 96.0 : 1.0;
+}
+
+double X11DisplayScale(SDL_Window* Window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return 1.0;
+  return ScaleFromResources(XResourceManagerString(info.info.x11.display));
 }
 
 }  // namespace vcl

@@ -9,4 +9,11 @@ namespace vcl {
 // title bar, border and system menu. Does nothing on other video drivers.
 void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize);
 
+// The scale the desktop asks X11 programs to draw at, read as GTK and Qt read it: Xft.dpi in the
+// server's resource database over 96. 1 when it is unset, below 96 (the field is never drawn
+// smaller than designed) or the window is not an X11 one.
+double X11DisplayScale(SDL_Window* Window);
+// The same from the text of a resource database (RESOURCE_MANAGER); what X11DisplayScale reads.
+double ScaleFromResources(const char* Resources);
+
 }  // namespace vcl

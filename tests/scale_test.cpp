@@ -1,0 +1,113 @@
+// Frames on a screen of another display scale: the back buffer at device pixels, every coordinate
+// and text run scaled, the layout of the art decided in field pixels as at 1.
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "GameFixture.h"
+
+namespace {
+TEST(DisplayScaleMapping, FieldAndDevicePixels) {
+  struct Case {
+    double scale;
+    int field, device;       // ToDevice(field) == device
+    int lastDevice;          // the last device pixel of field pixel `field`
+  };
+  for (const Case c : {Case{1, 799, 799, 799}, Case{2, 799, 1598, 1599}, Case{1.25, 800, 1000, 1001},
+                       Case{1.25, 1, 2, 2}, Case{1.5, 799, 1199, 1199}, Case{1.75, 400, 700, 701}, Case{3, 0, 0, 2}}) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", field " << c.field);
+    EXPECT_EQ(ToDevice(c.field, c.scale), c.device);
+    EXPECT_EQ(ToField(c.device, c.scale), c.field) << "a field pixel's first device pixel maps back to it";
+    EXPECT_EQ(ToField(c.lastDevice, c.scale), c.field) << "and so does its last";
+    EXPECT_EQ(ToField(c.lastDevice + 1, c.scale), c.field + 1) << "the next device pixel is the next field pixel's";
+  }
+  EXPECT_EQ(ToField(1599, 2), 799) << "the field's last device pixel is still in the field";
+}
+
+class ScaledFrame : public GameFixture {
+protected:
+  void TearDown() override {
+    SetDisplayScale(1);
+    GameFixture::TearDown();
+  }
+  void DrawAt(double scale) {
+    SetDisplayScale(scale);
+    Clock.Count += Clock.Frequency;  // a second on: the pass draws
+    bool done = true;
+    Form->ApplicationIdle(Form, done);
+  }
+  TColor At(int x, int y) { return Form->FBuffer->Canvas()->Pixels(x, y); }
+  // The rows of device pixels in [top, bottom) x [left, right) that hold anything but black.
+  std::set<int> InkRows(int left, int top, int right, int bottom) {
+    std::set<int> rows;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (At(x, y) != clBlack) rows.insert(y);
+    return rows;
+  }
+};
+
+TEST_F(ScaledFrame, TheBufferIsTheFieldAtDevicePixelsInTheFramesExactColours) {
+  Place(Form->FWobbons->Items(0), wkNormal, 300, 200, 137);
+  Form->FWobbons->HitTest(5000, 5000);  // a miss: nothing changes
+  DrawAt(2);
+  ASSERT_EQ(Form->FBuffer->DeviceWidth(), 1600);
+  ASSERT_EQ(Form->FBuffer->DeviceHeight(), 1200);
+  std::set<TColor> colours;
+  for (int y = 0; y < 1200; ++y)
+    for (int x = 0; x < 1600; ++x) colours.insert(At(x, y));
+  EXPECT_EQ(colours, (std::set<TColor>{clBlack, clWhite, RGB(137, 137, 137)})) << "unsmoothed: no blended pixel";
+  // Everything of the target inside its rectangle at the scale, (600, 400) to (800, 640).
+  int outside = 0, inside = 0;
+  for (int y = 32; y < 1200; ++y) {
+    for (int x = 0; x < 1600; ++x) {
+      if (At(x, y) == clBlack) continue;
+      (x >= 600 && x < 800 && y >= 400 && y < 640 ? inside : outside) += 1;
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 4 * 150);
+}
+
+// The art breaks into the same lines at every scale: each line's band of the rectangle has ink at
+// 2 exactly where it has ink at 1, and the score line is twice as tall.
+TEST_F(ScaledFrame, TheLayoutOfTheArtIsTheSameAtEveryScale) {
+  Place(Form->FWobbons->Items(0), wkNormal, 300, 200, 255);
+  DrawAt(1);
+  const std::set<int> once = InkRows(300, 200, 400, 320);
+  const std::set<int> scoreOnce = InkRows(0, 0, 200, 40);
+  DrawAt(2);
+  const std::set<int> twice = InkRows(600, 400, 800, 640);
+  const std::set<int> scoreTwice = InkRows(0, 0, 400, 80);
+  ASSERT_FALSE(once.empty());
+  const int line = 16;  // the face's line height at 16 px, in field pixels; bands of it at both scales
+  for (int band = 0; band * line < 120; ++band) {
+    const auto inBand = [&](const std::set<int>& rows, int top, int height) {
+      return std::any_of(rows.begin(), rows.end(), [&](int y) { return y >= top && y < top + height; });
+    };
+    SCOPED_TRACE(testing::Message() << "band " << band);
+    EXPECT_EQ(inBand(twice, 400 + 2 * band * line + 2, 2 * line - 4), inBand(once, 200 + band * line + 1, line - 2));
+  }
+  ASSERT_FALSE(scoreOnce.empty());
+  ASSERT_FALSE(scoreTwice.empty());
+  const int heightOnce = *scoreOnce.rbegin() - *scoreOnce.begin() + 1;
+  const int heightTwice = *scoreTwice.rbegin() - *scoreTwice.begin() + 1;
+  EXPECT_NEAR(heightTwice, 2 * heightOnce, 2) << "the score line drawn at 32 px";
+}
+
+// Back at 1 the frame is the unscaled frame again, pixel for pixel.
+TEST_F(ScaledFrame, BackAtOneEveryPixelIsTheUnscaledFrames) {
+  Place(Form->FWobbons->Items(0), wkBonus, 120, 0, 255);
+  DrawAt(1);
+  std::vector<TColor> before;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) before.push_back(At(x, y));
+  DrawAt(1.5);
+  EXPECT_EQ(Form->FBuffer->DeviceWidth(), 1200);
+  DrawAt(1);
+  std::vector<TColor> after;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) after.push_back(At(x, y));
+  EXPECT_TRUE(before == after);
+}
+}  // namespace
