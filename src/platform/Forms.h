@@ -112,6 +112,12 @@ public:
   void HandleEvent(const TNativeEvent& Event);
 
 private:
+  friend class TFormWindow;   // the Windows backend's window procedure
+  friend class TApplication;  // the web backend's loop, which follows the page's layout
+  // Windows and the web: the window came to a screen of another display scale; its picture is
+  // made anew at it, in the form's colour until the next frame, and the bitmaps follow.
+  void Rescale(double Scale);
+
   int FClientWidth;
   int FClientHeight;
   TNativeWindow* FWindow = nullptr;

@@ -6,11 +6,15 @@ Usage: web_test.py BUILD_WEB_DIR RESOURCE_DIR [unittest arguments]
 """
 import base64
 import gzip
+import io
 import json
+import math
 import pathlib
 import struct
 import sys
 import unittest
+
+from PIL import Image
 
 from browser import Browser, PageServer, wait_until
 
@@ -44,11 +48,11 @@ CanvasRenderingContext2D.prototype.drawImage = function (...args) {
 """
 
 
-def reference_ink(browser, text, family):
+def reference_ink(browser, text, family, px=16):
     """The pixels a crisp run of white text lights, drawn with its top-left at (0, 0): the
-    browser's own glyphs in family, every pixel at least half covered counted."""
+    browser's own glyphs in family at px pixels, every pixel at least half covered counted."""
     return {tuple(p) for p in browser.evaluate(f"""(() => {{
-      const font = '16px ' + {json.dumps(family)};
+      const font = '{px}px ' + {json.dumps(family)};
       const c = document.createElement('canvas').getContext('2d', {{willReadFrequently: true}});
       c.font = font;
       const m = c.measureText({json.dumps(text)});
@@ -118,22 +122,61 @@ def figures(field):
 class Game:
     """The page served from the build, open in a fresh headless Chromium."""
 
-    def __init__(self, missing=(), probes=()):
+    def __init__(self, missing=(), probes=(), screen=None):
+        """screen: (width, height, device pixel ratio, mobile) of the browser's screen, with touch
+        on a mobile one; the field is then laid out for it, else 800 x 600 as on a desktop."""
         self.server = PageServer(BUILD, missing)
         try:
             self.browser = Browser()
+            if screen:
+                width, height, ratio, mobile = screen
+                self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=ratio, mobile=mobile)
+                if mobile:
+                    self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
             for probe in probes:
                 self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=probe)
             self.browser.navigate(self.server.url)
             wait_until(lambda: self.browser.evaluate("document.readyState") == "complete", 20, "the page to load")
-            rect = self.browser.evaluate(
-                "(() => { const r = document.getElementById('frmPlokPlok').getBoundingClientRect();"
-                " return [r.left, r.top, r.width, r.height]; })()")
+            rect = self.box()
             self.left, self.top = round(rect[0]), round(rect[1])
-            self.assert_equal(rect[2:], [800, 600])
+            self.scaled = screen is not None
+            if not screen:
+                self.assert_equal(rect[2:], [800, 600])
         except BaseException:
             self.close()
             raise
+
+    def box(self):
+        """The field's box on the page: left, top, width, height in CSS pixels."""
+        return self.browser.evaluate(
+            "(() => { const r = document.getElementById('frmPlokPlok').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height]; })()")
+
+    def canvas(self):
+        """The field's canvas as it holds it, in device pixels, and its display scale."""
+        url, scale = self.browser.evaluate(
+            "[document.getElementById('frmPlokPlok').toDataURL('image/png'), Module.plok.scale]")
+        return Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGB"), scale
+
+    def field_from_canvas(self):
+        """The field at one pixel per field pixel (nearest device pixels), to find figures on."""
+        image, _ = self.canvas()
+        return image.resize((800, 600), Image.NEAREST)
+
+    def page_point(self, x, y):
+        """The page point at the middle of field pixel (x, y)."""
+        left, top, width, height = self.box()
+        return left + (x + 0.5) * width / 800, top + (y + 0.5) * height / 600
+
+    def scaled_line_shown(self, text):
+        """Whether the canvas's score line is exactly text as the face draws it at the scale."""
+        image, scale = self.canvas()
+        px = math.ceil(16 * scale - 1e-9)
+        ink = reference_ink(self.browser, text, f'"{FACE}"', px)
+        pixels = image.load()
+        box = (math.ceil(240 * scale), px + 4)
+        return all((pixels[x, y] == WHITE) == ((x, y) in ink) for y in range(box[1]) for x in range(box[0]))
 
     @staticmethod
     def assert_equal(a, b):
@@ -176,6 +219,12 @@ class Game:
         return tuple(lit_pixels(field, SCORE_BOX, skip=lambda x, y: field.getpixel((x, y)) != WHITE))
 
     def wait_for_first_frame(self):
+        if self.scaled:
+            def drawn():
+                image, _ = self.canvas()
+                w, h = image.size
+                return image.getpixel((w // 2, h - 1)) != BUTTON_FACE and image.getpixel((0, h - 1)) == (0, 0, 0)
+            return wait_until(drawn, 20, "the first frame", interval=0.01)
         return wait_until(lambda: (lambda f: f if f.getpixel((400, 599)) != BUTTON_FACE and
                                    f.getpixel((0, 599)) == (0, 0, 0) else None)(self.field()),
                           20, "the first frame", interval=0.01)
@@ -370,6 +419,74 @@ class WebGame(unittest.TestCase):
         print("gzipped: " + ", ".join(f"{f} {s / 1024:.1f} KB" for f, s in sizes.items()) +
               f"; total {total / 1024:.1f} KB")
         self.assertLess(total, 150 * 1024)
+
+    def test_at_pixel_ratio_2_the_field_is_drawn_at_1600_by_1200_device_pixels(self):
+        game = self.open(screen=(1024, 768, 2, False))
+        game.wait_for_first_frame()
+        self.assertEqual(game.box()[2:], [800, 600])
+        wait_until(lambda: game.scaled_line_shown("Score: 0 Miss: 0"), 10, "the score line at 32 px")
+        image, scale = game.canvas()
+        self.assertEqual((image.size, scale), ((1600, 1200), 2))
+        colours = {c for _, c in image.getcolors(1 << 24)}
+        self.assertTrue(all(c == RED or c[0] == c[1] == c[2] for c in colours), colours)
+        # A press on a figure's device pixel hits it; one on the field's last device pixel, the
+        # half CSS pixel at the bottom-right corner, is a miss.
+        x, y = wait_until(lambda: next((f["top"] for f in figures(game.field_from_canvas())
+                                        if 24 <= f["grey"] <= 200 and f["cells"] >= 20), None), 15, "a figure")
+        game.browser.press(*game.page_point(x + 10, y + 40))
+        wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 0"), 10, "the hit")
+        left, top, width, height = game.box()
+        game.browser.press(left + width - 0.25, top + height - 0.25)
+        wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 1"), 10, "the miss")
+        # Back on a screen of ratio 1, the canvas is the field at 800 x 600 again.
+        game.browser.call("Emulation.setDeviceMetricsOverride", width=1024, height=768, deviceScaleFactor=1,
+                          mobile=False)
+        wait_until(lambda: game.canvas()[0].size == (800, 600), 5, "the canvas at ratio 1")
+        game.wait_for_line("Score: 1 Miss: 1")
+        self.assertEqual(game.errors(), [])
+
+    def test_on_a_phone_the_whole_field_shows_and_a_touch_shoots_as_it_touches(self):
+        for width, height in ((390, 844), (844, 390)):
+            with self.subTest(screen=f"{width} x {height}"):
+                game = self.open(screen=(width, height, 3, True))
+                game.wait_for_first_frame()
+                wait_until(lambda: game.scaled_line_shown("Score: 0 Miss: 0"), 10, "the score line")
+                left, top, w, h = game.box()
+                view = game.browser.evaluate(
+                    "[innerWidth, innerHeight, visualViewport.scale, document.documentElement.scrollHeight,"
+                    " [...document.querySelectorAll('body > p')].reduce((sum, p) => sum + p.offsetHeight +"
+                    " parseFloat(getComputedStyle(p).marginTop) + parseFloat(getComputedStyle(p).marginBottom), 0)]")
+                self.assertEqual(view[0:3], [width, height, 1], "laid out at the device's width, not zoomed")
+                self.assertTrue(left >= 0 and top >= 0 and left + w <= width + 0.01 and top + h <= height + 0.01,
+                                f"the field {left, top, w, h} is not all on the screen")
+                self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
+                if width < height:
+                    self.assertAlmostEqual(w, width, delta=0.5, msg="the field fills the width")
+                else:
+                    self.assertAlmostEqual(h, height - view[4], delta=0.5, msg="the field fills the height")
+                image, scale = game.canvas()
+                self.assertEqual(image.size, (math.ceil(800 * scale - 1e-9), math.ceil(600 * scale - 1e-9)))
+                self.assertAlmostEqual(image.size[0], w * 3, delta=0.5, msg="a device pixel for each canvas pixel")
+                # A finger on a figure: the hit counts before it lifts.
+                x, y = wait_until(lambda: next((f["top"] for f in figures(game.field_from_canvas())
+                                                if 24 <= f["grey"] <= 200 and f["cells"] >= 20), None), 15, "a figure")
+                px, py = game.page_point(x + 10, y + 40)
+                game.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": px, "y": py, "id": 1}])
+                wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 0"), 10, "the hit as the finger touches")
+                game.browser.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": px, "y": py - 150, "id": 1}])
+                game.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+                # Two fingers on empty corners at once: two shots.
+                corners = [game.page_point(2, 598), game.page_point(797, 598)]
+                game.browser.call("Input.dispatchTouchEvent", type="touchStart",
+                                  touchPoints=[{"x": cx, "y": cy, "id": i + 2} for i, (cx, cy) in enumerate(corners)])
+                game.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+                wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 2"), 10, "two shots for two fingers")
+                # Nothing scrolled or zoomed, and the lifted fingers shot nothing more.
+                self.assertEqual(game.browser.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+                self.assertTrue(game.scaled_line_shown("Score: 1 Miss: 2"))
+                self.assertEqual(game.errors(), [])
+                game.close()
+                self.game = None
 
     def test_without_its_font_the_page_says_so_and_draws_no_field(self):
         game = self.open(missing={"plokgothic.woff2"})

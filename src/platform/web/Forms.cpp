@@ -10,8 +10,8 @@ namespace vcl {
 namespace {
 // clang-format off
 // The page's <canvas> with the form's name as its id (index.html has it, so the page is laid out
-// before the program loads), or a new one at the end of the page. Sizes it, titles the page and
-// starts listening for presses; answers the canvas's surface.
+// before the program loads), or a new one at the end of the page. Lays it out for a field of
+// width x height, titles the page and starts listening for presses; answers the canvas's surface.
 EM_JS(int, plok_open_form_canvas, (const char* name, const char* caption, int width, int height), {
   const id = UTF8ToString(name);
   let canvas = document.getElementById(id);
@@ -20,11 +20,18 @@ EM_JS(int, plok_open_form_canvas, (const char* name, const char* caption, int wi
     canvas.id = id;
     document.body.appendChild(canvas);
   }
+  document.title = UTF8ToString(caption);
+  Module.plok.listen(canvas, width, height);
+  return Module.plok.adopt(canvas);
+});
+// The display scale the page's layout asks for now, and whether it changed since the last call.
+EM_JS(double, plok_display_scale, (), { return Module.plok.scale; });
+EM_JS(int, plok_scale_changed, (), { return Module.plok.takeScaleChange() ? 1 : 0; });
+EM_JS(void, plok_resize_surface, (int id, int width, int height), {
+  const canvas = Module.plok.surfaces[id].canvas;
   canvas.width = width;
   canvas.height = height;
-  document.title = UTF8ToString(caption);
-  Module.plok.listen(canvas);
-  return Module.plok.adopt(canvas);
+  Module.plok.surfaces[id].context.imageSmoothingEnabled = false;
 });
 EM_JS(void, plok_set_cursor, (int id, const char* css), {
   Module.plok.surfaces[id].canvas.style.cursor = UTF8ToString(css);
@@ -69,18 +76,30 @@ TMouseButton ButtonOf(int button) {
 }
 
 // The window itself as a canvas: the page's <canvas>, which the browser shows as it is whenever
-// the game's loop gives it the time.
+// the game's loop gives it the time. Its backing store is the field at device pixels.
 class TWindowCanvas : public TCanvas {
 public:
-  explicit TWindowCanvas(TNativeSurface surface) : FSurface(surface) {}
+  explicit TWindowCanvas(int id) : FSurface{id, 0, 0} {}
   TNativeSurface* Surface() { return &FSurface; }
+  double Scale() override { return FScale; }
+  void Rescale(double scale, int fieldWidth, int fieldHeight, TColor background) {
+    FScale = scale;
+    FSurface.Width = ToDevice(fieldWidth, scale);
+    FSurface.Height = ToDevice(fieldHeight, scale);
+    plok_resize_surface(FSurface.Id, FSurface.Width, FSurface.Height);
+    Brush.Color = background;
+    FillRect(TRect{0, 0, fieldWidth, fieldHeight});
+  }
 
 protected:
   TNativeSurface* Target() override { return &FSurface; }
 
 private:
   TNativeSurface FSurface;
+  double FScale = 1.0;
 };
+
+TWindowCanvas& WindowCanvas(TCanvas* canvas) { return *static_cast<TWindowCanvas*>(canvas); }
 }  // namespace
 
 TCursorImage::~TCursorImage() { delete Cursor; }
@@ -111,11 +130,17 @@ TForm::TForm(const TFormDescription& Description)
   font.Assign(Description.Font);
   font.Realize();
   const int id = plok_open_form_canvas(Description.Name, Description.Caption, FClientWidth, FClientHeight);
-  FCanvas = std::make_unique<TWindowCanvas>(TNativeSurface{id, FClientWidth, FClientHeight});
+  FCanvas = std::make_unique<TWindowCanvas>(id);
   FCanvas->Font.Assign(font);
+  FColor = Description.Color;
   // Until the first frame the canvas shows the form's colour.
-  FCanvas->Brush.Color = Description.Color;
-  FCanvas->FillRect(ClientRect());
+  plok_scale_changed();
+  Rescale(plok_display_scale());
+}
+
+void TForm::Rescale(double Scale) {
+  WindowCanvas(FCanvas.get()).Rescale(Scale, FClientWidth, FClientHeight, FColor);
+  SetDisplayScale(Scale);
 }
 
 TForm::~TForm() = default;  // the page keeps its canvas; it has no window of its own
@@ -149,6 +174,8 @@ void TApplication::Dispatch(const TNativeEvent& Event) {
 // The presses queued while the game slept. The browser gets its turn whenever the game sleeps
 // (see Clock.cpp).
 bool TApplication::DispatchWaitingEvent() {
+  // The page was resized, turned or moved to a screen of another pixel ratio.
+  if (FMainForm && plok_scale_changed()) FMainForm->Rescale(plok_display_scale());
   TNativeEvent event;
   if (!plok_take_event(&event.Button)) return false;
   Dispatch(event);

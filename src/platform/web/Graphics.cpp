@@ -70,6 +70,10 @@ void StartText() {}  // the browser draws text
 
 void StopText() {}
 
+std::shared_ptr<TTextRenderer> ResizedFace(const TTextRenderer& Face, int Px) {
+  return std::make_shared<TTextRenderer>(Face.Family, Px);
+}
+
 void TFont::Realize() {
   if (FRenderer) return;
   const int px = Height < 0 ? -Height : Height;
@@ -85,32 +89,35 @@ bool TFont::Draws(char32_t Character) {
   return plok_face_draws(face.Family.c_str(), face.Px, static_cast<int>(Character)) != 0;
 }
 
-int RunWidth(TFont& Font, std::string_view Text) {
+int RunWidth(TFont& Font, std::string_view Text, double Scale) {
   if (Text.empty()) return 0;
-  return plok_measure(Font.Renderer().Css.c_str(), Text.data(), static_cast<int>(Text.size()));
+  return plok_measure(Font.Renderer(Scale).Css.c_str(), Text.data(), static_cast<int>(Text.size()));
 }
 
-int LineHeight(TFont& Font) { return Font.Renderer().LineHeight; }
+int LineHeight(TFont& Font, double Scale) { return Font.Renderer(Scale).LineHeight; }
 
 void TCanvas::FillRect(const TRect& Rect) {
   TNativeSurface* target = Target();
   if (target == nullptr) return;
-  plok_fill(target->Id, Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, static_cast<int>(Brush.Color));
+  const TRect r = ToDevice(Rect, Scale());
+  plok_fill(target->Id, r.Left, r.Top, r.Right, r.Bottom, static_cast<int>(Brush.Color));
   Changed();
 }
 
 void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
   TNativeSurface* target = Target();
   if (target == nullptr || Text.empty()) return;
-  plok_text(target->Id, X, Y, Font.Renderer().Css.c_str(), Text.data(), static_cast<int>(Text.size()),
-            static_cast<int>(Font.Color), Clip.Left, Clip.Top, Clip.Right, Clip.Bottom,
+  const double s = Scale();
+  const TRect clip = ToDevice(Clip, s);
+  plok_text(target->Id, ToDevice(X, s), ToDevice(Y, s), Font.Renderer(s).Css.c_str(), Text.data(),
+            static_cast<int>(Text.size()), static_cast<int>(Font.Color), clip.Left, clip.Top, clip.Right, clip.Bottom,
             Brush.Style == bsSolid ? static_cast<int>(Brush.Color) : -1);
 }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
   TNativeSurface* target = Target();
   if (target == nullptr || Graphic.Surface() == nullptr) return;
-  plok_blit(target->Id, Graphic.Surface()->Id, X, Y);
+  plok_blit(target->Id, Graphic.Surface()->Id, ToDevice(X, Scale()), ToDevice(Y, Scale()));
   Changed();
 }
 
@@ -129,7 +136,8 @@ void TBitmap::Resize() {
   if (FSurface) plok_release_surface(FSurface->Id);
   delete FSurface;
   FSurface = nullptr;
-  if (FWidth > 0 && FHeight > 0) FSurface = new TNativeSurface{plok_new_surface(FWidth, FHeight), FWidth, FHeight};
+  if (FWidth > 0 && FHeight > 0)
+    FSurface = new TNativeSurface{plok_new_surface(DeviceWidth(), DeviceHeight()), DeviceWidth(), DeviceHeight()};
 }
 
 }  // namespace vcl

@@ -5,6 +5,12 @@ Module.plok = {
   inks: new Map(),   // font + "\n" + text -> the run's ink as a white mask on a canvas
   tint: null,        // scratch canvas a run's ink is coloured in before it is drawn
   events: [],        // presses waiting for the game's loop: [button, x, y]
+  form: null,        // the form's canvas, laid out for a field of fieldWidth x fieldHeight
+  fieldWidth: 800,
+  fieldHeight: 600,
+  scale: 1,          // device pixels per field pixel of the form's canvas
+  ratio: 1,          // the devicePixelRatio it was laid out for
+  scaleChanged: false,
   audio: null,       // the AudioContext, made once the first frame is drawn
   buffers: new Map(),
   playing: null,     // the buffer source that sounds now
@@ -113,20 +119,69 @@ Module.plok = {
     return p[0] | (p[1] << 8) | (p[2] << 16);
   },
 
-  // Every press of every button on the canvas is one shot; the page does nothing else with it:
-  // no context menu, no middle-button scrolling, no back or forward on the side buttons.
-  listen(canvas) {
-    canvas.addEventListener("mousedown", (e) => {
-      e.preventDefault();
-      const scaleX = canvas.width / (canvas.clientWidth || canvas.width);
-      const scaleY = canvas.height / (canvas.clientHeight || canvas.height);
-      this.events.push([e.button, Math.floor(e.offsetX * scaleX), Math.floor(e.offsetY * scaleY)]);
-      // Browsers start sound only after a gesture: the first press is one.
-      if (this.audio && this.audio.state === "suspended") this.audio.resume();
+  // The field as large as the visible area leaves room for beside the notes under it, but never
+  // larger than designed; its backing store at device pixels, so nothing the browser shows is
+  // stretched. Runs again whenever the window is resized or turned, and when the game's loop
+  // finds the pixel ratio changed (a window dragged to another screen, a zoom), which not every
+  // browser tells with an event.
+  layout() {
+    const canvas = this.form;
+    let notes = 0;
+    for (const p of document.querySelectorAll("body > p")) {
+      const style = getComputedStyle(p);
+      notes += p.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+    }
+    const fit = Math.max(0.05, Math.min(1, innerWidth / this.fieldWidth, (innerHeight - notes) / this.fieldHeight));
+    const ratio = this.ratio = window.devicePixelRatio || 1;
+    const scale = fit * ratio;
+    const device = (field) => Math.ceil(field * scale - 1e-9);  // as the C++ side counts them
+    canvas.style.width = device(this.fieldWidth) / ratio + "px";
+    canvas.style.height = device(this.fieldHeight) / ratio + "px";
+    if (scale !== this.scale) {
+      this.scale = scale;
+      this.scaleChanged = true;
+    }
+  },
+
+  // Whether the layout's scale changed since the last call; called by the game's loop.
+  takeScaleChange() {
+    if (this.form && (window.devicePixelRatio || 1) !== this.ratio) this.layout();
+    const changed = this.scaleChanged;
+    this.scaleChanged = false;
+    return changed;
+  },
+
+  // The field pixel under a press: the canvas's own box on the page, sub-pixel offsets included.
+  fieldPoint(canvas, e) {
+    const box = canvas.getBoundingClientRect();
+    const at = (offset, size, field) => Math.min(field - 1, Math.max(0, Math.floor(offset * field / size)));
+    return [at(e.clientX - box.left, box.width, this.fieldWidth), at(e.clientY - box.top, box.height, this.fieldHeight)];
+  },
+
+  shoot(button, canvas, e) {
+    e.preventDefault();
+    this.events.push([button, ...this.fieldPoint(canvas, e)]);
+    // Browsers start sound only after a gesture: the first press is one.
+    if (this.audio && this.audio.state === "suspended") this.audio.resume();
+  },
+
+  // Every press of every button on the canvas is one shot, and so is every finger that touches
+  // it, when it touches; the page does nothing else with them: no context menu, no middle-button
+  // scrolling, no back or forward on the side buttons, no scrolling or zooming by touch.
+  listen(canvas, fieldWidth, fieldHeight) {
+    this.form = canvas;
+    this.fieldWidth = fieldWidth;
+    this.fieldHeight = fieldHeight;
+    this.layout();
+    addEventListener("resize", () => this.layout());
+    // The mouse through mousedown: WebKit sends no pointerdown for the right button. A touch or a
+    // pen through pointerdown, whose default action taken away means no mousedown follows.
+    canvas.addEventListener("mousedown", (e) => this.shoot(e.button, canvas, e));
+    canvas.addEventListener("pointerdown", (e) => {
+      if (e.pointerType !== "mouse") this.shoot(0, canvas, e);
     });
-    canvas.addEventListener("mouseup", (e) => e.preventDefault());
-    canvas.addEventListener("contextmenu", (e) => e.preventDefault());
-    canvas.addEventListener("auxclick", (e) => e.preventDefault());
+    for (const kind of ["mouseup", "contextmenu", "auxclick", "touchstart", "touchmove", "touchend", "dblclick"])
+      canvas.addEventListener(kind, (e) => e.preventDefault(), {passive: false});
   },
 
   startAudio() {

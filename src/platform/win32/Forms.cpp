@@ -2,8 +2,12 @@
 
 #include <windowsx.h>
 
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
+#include "platform/win32/Dpi.h"
 #include "platform/win32/Win32.h"
 
 namespace vcl {
@@ -12,16 +16,25 @@ namespace {
 HICON applicationIcon = nullptr;       // MAINICON: the window's caption and taskbar
 HICON applicationIconSmall = nullptr;
 
-// The window itself as a canvas. It draws into a copy of the window's picture, shown at once and
-// shown again whenever Windows asks the window to paint: an uncovered window gets its last frame
-// back, never a blank.
+// The window itself as a canvas, in device pixels. It draws into a copy of the window's picture,
+// shown at once and shown again whenever Windows asks the window to paint: an uncovered window
+// gets its last frame back, never a blank.
 class TWindowCanvas : public TCanvas {
 public:
-  TWindowCanvas(TNativeWindow*& window, int width, int height) : FWindow(window), FPicture(width, height) {}
-  void Paint(::HDC dc) { BitBlt(dc, 0, 0, FPicture.Width, FPicture.Height, FPicture.Dc, 0, 0, SRCCOPY); }
+  TWindowCanvas(TNativeWindow*& window, int width, int height)
+      : FWindow(window), FPicture(std::make_unique<TNativeSurface>(width, height)) {}
+  void Paint(::HDC dc) { BitBlt(dc, 0, 0, FPicture->Width, FPicture->Height, FPicture->Dc, 0, 0, SRCCOPY); }
+  double Scale() override { return FScale; }
+  // A new picture for the field at another scale, in the form's colour until the next frame.
+  void Rescale(double scale, int fieldWidth, int fieldHeight, TColor background) {
+    FScale = scale;
+    FPicture = std::make_unique<TNativeSurface>(ToDevice(fieldWidth, scale), ToDevice(fieldHeight, scale));
+    Brush.Color = background;
+    FillRect(TRect{0, 0, fieldWidth, fieldHeight});
+  }
 
 protected:
-  TNativeSurface* Target() override { return &FPicture; }
+  TNativeSurface* Target() override { return FPicture.get(); }
   void Changed() override {
     HWND window = reinterpret_cast<HWND>(FWindow);
     if (window == nullptr || !IsWindowVisible(window)) return;
@@ -32,8 +45,11 @@ protected:
 
 private:
   TNativeWindow*& FWindow;
-  TNativeSurface FPicture;
+  std::unique_ptr<TNativeSurface> FPicture;
+  double FScale = 1.0;
 };
+
+TWindowCanvas& WindowCanvas(TCanvas* canvas) { return *static_cast<TWindowCanvas*>(canvas); }
 
 HWND Handle(TNativeWindow* window) { return reinterpret_cast<HWND>(window); }
 
@@ -59,6 +75,94 @@ TMouseButton ButtonOf(UINT message, WPARAM wParam) {
 }
 
 TShiftState ShiftOf(WPARAM wParam) { return static_cast<TShiftState>(GET_KEYSTATE_WPARAM(wParam)); }
+
+// A cursor's pixels as 0xAARRGGBB, top row first: opaque where it draws, clear where its mask
+// leaves the screen as it is.
+std::vector<std::uint32_t> CursorPixels(::HCURSOR cursor, int width, int height) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
+  ICONINFO info{};
+  if (!GetIconInfo(cursor, &info)) return pixels;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> mask(pixels.size());
+  ::HDC dc = GetDC(nullptr);
+  if (info.hbmColor) GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
+  GetDIBits(dc, info.hbmMask, 0, static_cast<UINT>(height), mask.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = (mask[i] & 0xFFFFFF) != 0 ? 0 : 0xFF000000 | (pixels[i] & 0xFFFFFF);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+// The cursor enlarged by a whole factor without smoothing, each pixel a square of pixels, its
+// hotspot the top-left one of the square of the original's hotspot.
+::HCURSOR EnlargedCursor(const TCursorImage& cursor, int factor) {
+  const auto source = CursorPixels(reinterpret_cast<::HCURSOR>(cursor.Cursor), cursor.Width, cursor.Height);
+  const int w = cursor.Width * factor, h = cursor.Height * factor;
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof(header);
+  header.bV5Width = w;
+  header.bV5Height = -h;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  ::HDC dc = GetDC(nullptr);
+  HBITMAP colour = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, dc);
+  if (colour == nullptr) return nullptr;
+  const int maskStride = ((w + 15) / 16) * 2;  // monochrome rows are whole WORDs
+  std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(maskStride * h), 0);
+  auto* out = static_cast<std::uint32_t*>(bits);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = source[static_cast<std::size_t>((y / factor) * cursor.Width + x / factor)];
+      out[static_cast<std::ptrdiff_t>(y) * w + x] = p;
+      if ((p >> 24) == 0) maskBits[static_cast<std::size_t>(y * maskStride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  }
+  HBITMAP mask = CreateBitmap(w, h, 1, 1, maskBits.data());
+  ICONINFO info{FALSE, static_cast<DWORD>(cursor.HotX * factor), static_cast<DWORD>(cursor.HotY * factor), mask, colour};
+  ::HCURSOR enlarged = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(colour);
+  return enlarged;
+}
+
+// The reticle as the window shows it: the cursor itself at 100 % and below 150 %, else enlarged
+// by the nearest whole factor. The last enlargement is kept.
+struct {
+  const TCursorImage* Source = nullptr;
+  int Factor = 1;
+  ::HCURSOR Cursor = nullptr;
+} shownCursor;
+
+void ForgetShownCursor() {
+  if (shownCursor.Cursor) DestroyCursor(shownCursor.Cursor);
+  shownCursor = {};
+}
+
+::HCURSOR CursorAtScale(const TCursorImage* cursor, double scale) {
+  if (cursor == nullptr || cursor->Cursor == nullptr) return LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+  const int factor = std::max(1, static_cast<int>(std::lround(scale)));
+  if (factor == 1) return reinterpret_cast<::HCURSOR>(cursor->Cursor);
+  if (shownCursor.Source != cursor || shownCursor.Factor != factor) {
+    ForgetShownCursor();
+    shownCursor = {cursor, factor, EnlargedCursor(*cursor, factor)};
+  }
+  return shownCursor.Cursor ? shownCursor.Cursor : reinterpret_cast<::HCURSOR>(cursor->Cursor);
+}
 }  // namespace
 
 // The form behind a window, kept in the window's user data.
@@ -82,16 +186,27 @@ public:
       case WM_MBUTTONDBLCLK:
       case WM_XBUTTONDOWN:
       case WM_XBUTTONDBLCLK:
-        if (form->OnMouseDown)
-          form->OnMouseDown(form, ButtonOf(message, wParam), ShiftOf(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (form->OnMouseDown) {
+          const double scale = form->Canvas()->Scale();  // presses come in device pixels
+          form->OnMouseDown(form, ButtonOf(message, wParam), ShiftOf(wParam), ToField(GET_X_LPARAM(lParam), scale),
+                            ToField(GET_Y_LPARAM(lParam), scale));
+        }
         return message == WM_XBUTTONDOWN || message == WM_XBUTTONDBLCLK ? TRUE : 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
-          const HCURSOR cursor = Screen.Cursors.Get(form->Cursor());
-          ::SetCursor(cursor && cursor->Cursor ? reinterpret_cast<::HCURSOR>(cursor->Cursor) : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */));
+          ::SetCursor(CursorAtScale(Screen.Cursors.Get(form->Cursor()), form->Canvas()->Scale()));
           return TRUE;
         }
         break;
+      // The window came to a monitor of another DPI: it takes the size Windows suggests, which is
+      // the field at the new scale, and the next frame is drawn at it.
+      case WM_DPICHANGED: {
+        form->Rescale(LOWORD(wParam) / 96.0);
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+      }
       case WM_ERASEBKGND:
         return 1;  // the paint covers the whole client area
       case WM_PAINT: {
@@ -155,17 +270,28 @@ TForm::TForm(const TFormDescription& Description)
   windowClass.lpszClassName = className.c_str();
   RegisterClassExW(&windowClass);  // fails harmlessly when a form of the class was made before
   const DWORD style = FormStyle(Description.BorderIcons);
-  RECT outer{0, 0, FClientWidth, FClientHeight};
-  AdjustWindowRectEx(&outer, style, FALSE, 0);
+  const SIZE unscaled = OuterSize(FClientWidth, FClientHeight, style, 96);
   const std::wstring caption = Wide(Description.Caption);
   HWND window = CreateWindowExW(0, className.c_str(), caption.c_str(), style, Description.Left, Description.Top,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                Win32(HInstance), this);
+                                unscaled.cx, unscaled.cy, nullptr, nullptr, Win32(HInstance), this);
   if (window == nullptr) throw EPlatformError("cannot create the window (error " + std::to_string(GetLastError()) + ")");
   FWindow = reinterpret_cast<TNativeWindow*>(window);
-  // Until the first frame the window shows the form's colour.
-  FCanvas->Brush.Color = Description.Color;
-  FCanvas->FillRect(ClientRect());
+  FColor = Description.Color;
+  // Made where the form says, the window learns the DPI of that monitor: at its scale the field
+  // and the position grow, and the whole window, frame included, stays inside the work area.
+  const UINT dpi = WindowDpi(window);
+  Rescale(dpi / 96.0);
+  const double scale = FCanvas->Scale();
+  const SIZE outer = OuterSize(ToDevice(FClientWidth, scale), ToDevice(FClientHeight, scale), style, dpi);
+  const POINT wanted{ToDevice(Description.Left, scale), ToDevice(Description.Top, scale)};
+  const POINT at = FitInside(WorkAreaAt(POINT{Description.Left, Description.Top}), wanted, outer);
+  if (at.x != Description.Left || at.y != Description.Top || outer.cx != unscaled.cx || outer.cy != unscaled.cy)
+    SetWindowPos(window, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::Rescale(double Scale) {
+  WindowCanvas(FCanvas.get()).Rescale(Scale, FClientWidth, FClientHeight, FColor);
+  SetDisplayScale(Scale);
 }
 
 TForm::~TForm() {
@@ -182,7 +308,7 @@ void TForm::SetCursor(TCursor Value) {
   POINT at;
   if (FWindow && GetCursorPos(&at) && WindowFromPoint(at) == Handle(FWindow)) {
     const HCURSOR cursor = Screen.Cursors.Get(Value);
-    if (cursor && cursor->Cursor) ::SetCursor(reinterpret_cast<::HCURSOR>(cursor->Cursor));
+    if (cursor && cursor->Cursor) ::SetCursor(CursorAtScale(cursor, FCanvas->Scale()));
   }
 }
 
@@ -199,6 +325,7 @@ void TForm::HandleEvent(const TNativeEvent& Event) {
 
 void TApplication::Initialize() {
   if (FInitialized) return;
+  BecomeDpiAware();
   StartText();
   applicationIcon = static_cast<HICON>(LoadImageW(Win32(HInstance), L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
   applicationIconSmall = static_cast<HICON>(LoadImageW(Win32(HInstance), L"MAINICON", IMAGE_ICON,
@@ -234,6 +361,7 @@ bool TApplication::DispatchWaitingEvent() {
 void TApplication::WaitForEvent() { WaitMessage(); }
 
 void TApplication::StopPlatform() {
+  ForgetShownCursor();
   for (HICON* icon : {&applicationIcon, &applicationIconSmall}) {
     if (*icon) DestroyIcon(*icon);
     *icon = nullptr;

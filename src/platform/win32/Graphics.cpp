@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/TextLayout.h"
 #include "platform/win32/Win32.h"
 
 namespace vcl {
@@ -22,15 +23,19 @@ bool Covers(::HDC dc, const std::wstring& text) {
   return std::none_of(glyphs.begin(), glyphs.end(), [](WORD g) { return g == 0xFFFF; });
 }
 
-// A proportional face that draws every character the game needs; nullptr when Face is not one.
-HFONT OpenFace(const std::wstring& face, int height, const std::wstring& mustCover) {
+HFONT CreateFace(const std::wstring& face, int height) {
   LOGFONTW description{};
   description.lfHeight = height;
   description.lfWeight = FW_NORMAL;
   description.lfCharSet = DEFAULT_CHARSET;
   description.lfQuality = NONANTIALIASED_QUALITY;  // crisp: every pixel of a target is its exact grey
   face.copy(description.lfFaceName, LF_FACESIZE - 1);
-  HFONT font = CreateFontIndirectW(&description);
+  return CreateFontIndirectW(&description);
+}
+
+// A proportional face that draws every character the game needs; nullptr when Face is not one.
+HFONT OpenFace(const std::wstring& face, int height, const std::wstring& mustCover) {
+  HFONT font = CreateFace(face, height);
   if (font == nullptr) return nullptr;
   ::HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ previous = SelectObject(dc, font);
@@ -68,17 +73,24 @@ std::vector<std::wstring> InstalledGothicFaces() {
 // An opened face.
 class TTextRenderer {
 public:
-  explicit TTextRenderer(HFONT font) : FFont(font) {}
+  TTextRenderer(HFONT font, std::wstring face) : Face(std::move(face)), FFont(font) {}
   ~TTextRenderer() { DeleteObject(FFont); }
   TTextRenderer(const TTextRenderer&) = delete;
   TTextRenderer& operator=(const TTextRenderer&) = delete;
   HFONT Handle() const { return FFont; }
+  const std::wstring Face;  // the face's name, to open it again at another size
 
 private:
   HFONT FFont;
 };
 
-HFONT FontHandle(TFont& Font) { return Font.Renderer().Handle(); }
+HFONT FontHandle(TFont& Font, double Scale) { return Font.Renderer(Scale).Handle(); }
+
+std::shared_ptr<TTextRenderer> ResizedFace(const TTextRenderer& Face, int Px) {
+  HFONT font = CreateFace(Face.Face, -Px);
+  if (font == nullptr) throw EPlatformError("cannot open the font at " + std::to_string(Px) + " pixels");
+  return std::make_shared<TTextRenderer>(font, Face.Face);
+}
 
 TNativeSurface::TNativeSurface(int width, int height) : Width(width), Height(height) {
   BITMAPINFO info{};
@@ -118,7 +130,7 @@ void TFont::Realize() {
   for (std::wstring& face : InstalledGothicFaces()) faces.push_back(std::move(face));
   for (const std::wstring& face : faces) {
     if (HFONT font = OpenFace(face, Height, cover)) {
-      FRenderer = std::make_shared<TTextRenderer>(font);
+      FRenderer = std::make_shared<TTextRenderer>(font, face);
       return;
     }
   }
@@ -129,7 +141,7 @@ void TFont::Realize() {
 bool TFont::Draws(char32_t Character) {
   if (Character > 0xFFFF) return false;
   ::HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = SelectObject(dc, FontHandle(*this));
+  HGDIOBJ previous = SelectObject(dc, FontHandle(*this, 1.0));
   const bool drawn = Covers(dc, std::wstring(1, static_cast<wchar_t>(Character)));
   SelectObject(dc, previous);
   DeleteDC(dc);
@@ -137,11 +149,12 @@ bool TFont::Draws(char32_t Character) {
 }
 
 namespace {
-// Selects the canvas's font and colours into the surface's DC for one text call, and the DC's
-// previous font back afterwards: a font still selected into a DC cannot be deleted.
+// Selects the canvas's font (at the canvas's scale) and colours into the surface's DC for one
+// text call, and the DC's previous font back afterwards: a font still selected into a DC cannot
+// be deleted.
 class TTextSetup {
 public:
-  TTextSetup(TCanvas& canvas, ::HDC dc) : FDc(dc), FPrevious(SelectObject(dc, FontHandle(canvas.Font))) {
+  TTextSetup(TCanvas& canvas, ::HDC dc) : FDc(dc), FPrevious(SelectObject(dc, FontHandle(canvas.Font, canvas.Scale()))) {
     SetTextColor(dc, canvas.Font.Color);
     SetBkColor(dc, canvas.Brush.Color);
     SetBkMode(dc, canvas.Brush.Style == bsClear ? TRANSPARENT : OPAQUE);
@@ -160,7 +173,7 @@ void TCanvas::FillRect(const TRect& Rect) {
   TNativeSurface* target = Target();
   if (target == nullptr) return;
   HBRUSH brush = CreateSolidBrush(Brush.Color);
-  const RECT r = Win32Rect(Rect);
+  const RECT r = Win32Rect(ToDevice(Rect, Scale()));
   ::FillRect(target->Dc, &r, brush);
   DeleteObject(brush);
   Changed();
@@ -171,8 +184,9 @@ void TCanvas::DrawRun(int X, int Y, std::string_view Text, const TRect& Clip) {
   if (target == nullptr) return;
   const TTextSetup setup(*this, target->Dc);
   const std::wstring text = Wide(Text);
-  const RECT clip = Win32Rect(Clip);
-  ExtTextOutW(target->Dc, X, Y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  const double s = Scale();
+  const RECT clip = Win32Rect(ToDevice(Clip, s));
+  ExtTextOutW(target->Dc, ToDevice(X, s), ToDevice(Y, s), ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
@@ -180,25 +194,46 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   if (target == nullptr) return;
   const TTextSetup setup(*this, target->Dc);
   const std::wstring text = Wide(Text);
-  TextOutW(target->Dc, X, Y, text.c_str(), static_cast<int>(text.size()));
+  TextOutW(target->Dc, ToDevice(X, Scale()), ToDevice(Y, Scale()), text.c_str(), static_cast<int>(text.size()));
   Changed();
 }
 
-int TCanvas::TextWidth(std::string_view Text) {
-  ::HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ previous = SelectObject(dc, FontHandle(Font));
-  const std::wstring text = Wide(Text);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, previous);
-  DeleteDC(dc);
-  return size.cx;
-}
+namespace {
+// Widths and the line height in field pixels: the face at its own size.
+class TFieldMetrics {
+public:
+  explicit TFieldMetrics(TFont& font) : FDc(CreateCompatibleDC(nullptr)), FPrevious(SelectObject(FDc, FontHandle(font))) {}
+  ~TFieldMetrics() {
+    SelectObject(FDc, FPrevious);
+    DeleteDC(FDc);
+  }
+  TFieldMetrics(const TFieldMetrics&) = delete;
+  TFieldMetrics& operator=(const TFieldMetrics&) = delete;
+  int Width(std::string_view utf8) const {
+    const std::wstring text = Wide(utf8);
+    SIZE size{};
+    GetTextExtentPoint32W(FDc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+  int LineHeight() const {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(FDc, &metrics);
+    return metrics.tmHeight;
+  }
+
+private:
+  ::HDC FDc;
+  HGDIOBJ FPrevious;
+};
+}  // namespace
+
+int TCanvas::TextWidth(std::string_view Text) { return TFieldMetrics(Font).Width(Text); }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
   TNativeSurface* target = Target();
   if (target == nullptr || Graphic.Surface() == nullptr) return;
-  BitBlt(target->Dc, X, Y, Graphic.Width(), Graphic.Height(), Graphic.Surface()->Dc, 0, 0, SRCCOPY);
+  BitBlt(target->Dc, ToDevice(X, Scale()), ToDevice(Y, Scale()), Graphic.DeviceWidth(), Graphic.DeviceHeight(),
+         Graphic.Surface()->Dc, 0, 0, SRCCOPY);
   Changed();
 }
 
@@ -216,7 +251,7 @@ void TBitmap::Resize() {
   delete FSurface;
   FSurface = nullptr;
   if (FWidth > 0 && FHeight > 0) {
-    FSurface = new TNativeSurface(FWidth, FHeight);  // black, as a DIB section starts
+    FSurface = new TNativeSurface(DeviceWidth(), DeviceHeight());  // black, as a DIB section starts
   }
 }
 
@@ -224,8 +259,26 @@ int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uF
   if (hdc == nullptr || lpchText == nullptr || lpRect == nullptr) return 0;
   TNativeSurface* target = hdc->Target();
   if (target == nullptr) return 0;
+  const std::string_view utf8 = cchText < 0 ? std::string_view(lpchText) : std::string_view(lpchText, static_cast<std::size_t>(cchText));
+  const double s = hdc->Scale();
+  if (s != 1.0) {
+    // Lines broken in field pixels, by the face at its own size, then each drawn with the face at
+    // the scale: the layout is the same on every screen.
+    const TFieldMetrics metrics(hdc->Font);
+    const int width = (uFormat & DT_WORDBREAK) != 0 ? lpRect->Right - lpRect->Left : INT32_MAX;
+    const auto lines = WrapLines(utf8, width, [&](std::string_view run) { return metrics.Width(run); });
+    const int lineHeight = metrics.LineHeight();
+    int y = lpRect->Top;
+    for (std::string_view line : lines) {
+      if (y >= lpRect->Bottom) break;
+      hdc->DrawRun(lpRect->Left, y, line, *lpRect);
+      y += lineHeight;
+    }
+    hdc->Changed();
+    return y - lpRect->Top;
+  }
   const TTextSetup setup(*hdc, target->Dc);
-  const std::wstring text = Wide(cchText < 0 ? std::string_view(lpchText) : std::string_view(lpchText, static_cast<std::size_t>(cchText)));
+  const std::wstring text = Wide(utf8);
   RECT r = Win32Rect(*lpRect);
   const int height = DrawTextW(target->Dc, text.c_str(), static_cast<int>(text.size()), &r, uFormat);
   hdc->Changed();

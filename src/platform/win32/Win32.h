@@ -43,7 +43,7 @@ struct TNativeSurface {
   int Height = 0;
 };
 
-// The face the game's font resolved to, as a GDI font.
-HFONT FontHandle(TFont& Font);
+// The face the game's font resolved to, as a GDI font: at its own size, or at Scale times it.
+HFONT FontHandle(TFont& Font, double Scale = 1.0);
 
 }  // namespace vcl
