@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -143,8 +144,10 @@ std::vector<long> WindowLongs(Display* dpy, Window w, const char* name) {
 XServer::XServer() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  const std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp", "-noreset"};
+  // A test program that needs another screen says so in PLOKPLOK_TEST_SCREEN (WxHxDEPTH).
+  const char* screen = std::getenv("PLOKPLOK_TEST_SCREEN");
+  const std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                      screen && *screen ? screen : "1280x1024x24", "-nolisten", "tcp", "-noreset"};
   FPid = Spawn(argv, Environment({}), "/dev/null");
   close(fds[1]);
   std::string number;
@@ -233,7 +236,7 @@ bool Game::WaitForWindow(std::chrono::milliseconds limit, bool withScoreLine) {
       XWindowAttributes a;
       if (XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable) {
         const Screenshot s = Shoot();
-        if (!s.rgb.empty() && s.At(799, 599) == 0 && (!withScoreLine || ShowsScoreLine(s))) return true;
+        if (!s.rgb.empty() && s.At(s.width - 1, s.height - 1) == 0 && (!withScoreLine || ShowsScoreLine(s))) return true;
       }
     }
     std::this_thread::sleep_for(5ms);
@@ -252,13 +255,15 @@ std::pair<int, int> Game::ClientOrigin() const {
 Screenshot Game::Shoot() const {
   Display* dpy = SharedServer().Connection();
   Screenshot shot;
-  XImage* image = XGetImage(dpy, FWindow, 0, 0, 800, 600, AllPlanes, ZPixmap);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, FWindow, &a)) return shot;
+  XImage* image = XGetImage(dpy, FWindow, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
   if (!image) return shot;
-  shot.width = 800;
-  shot.height = 600;
-  shot.rgb.resize(800 * 600);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) shot.rgb[static_cast<std::size_t>(y * 800 + x)] = XGetPixel(image, x, y) & 0xFFFFFF;
+  shot.width = a.width;
+  shot.height = a.height;
+  shot.rgb.resize(static_cast<std::size_t>(a.width * a.height));
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) shot.rgb[static_cast<std::size_t>(y * a.width + x)] = XGetPixel(image, x, y) & 0xFFFFFF;
   XDestroyImage(image);
   return shot;
 }

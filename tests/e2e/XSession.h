@@ -35,7 +35,8 @@ std::vector<std::string> Environment(const std::map<std::string, std::string>& c
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& errFile,
             int stdoutFd = -1);
 
-// A private Xvfb server for the whole test program.
+// A private Xvfb server for the whole test program: 1280 x 1024, or the screen that the
+// environment's PLOKPLOK_TEST_SCREEN names (WxHxDEPTH).
 class XServer {
 public:
   XServer();
@@ -94,7 +95,7 @@ public:
   // Where the client area's top-left corner is on the screen.
   std::pair<int, int> ClientOrigin() const;
 
-  Screenshot Shoot() const;
+  Screenshot Shoot() const;  // the whole client area, in device pixels
   void Press(int x, int y, unsigned button = 1) const;  // press and release at client (x, y)
   // Presses at each point as fast as X takes them, with `wiggles` pointer moves before each.
   void PressBurst(const std::vector<std::pair<int, int>>& points, int wiggles) const;
