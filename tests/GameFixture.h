@@ -24,6 +24,7 @@ protected:
   }
   void TearDown() override {
     Application.Finalize();
+    SetDisplayScale(1);  // whatever screen a test put the form on
     InstallTestClock(nullptr);
     SetPlaySoundHook(nullptr);
     BonusPending = false;

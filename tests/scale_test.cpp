@@ -26,10 +26,6 @@ TEST(DisplayScaleMapping, FieldAndDevicePixels) {
 
 class ScaledFrame : public GameFixture {
 protected:
-  void TearDown() override {
-    SetDisplayScale(1);
-    GameFixture::TearDown();
-  }
   void DrawAt(double scale) {
     SetDisplayScale(scale);
     Clock.Count += Clock.Frequency;  // a second on: the pass draws

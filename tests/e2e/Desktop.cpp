@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/Resources.h"
@@ -187,10 +190,10 @@ int SoundServer::SinkInputs() const {
   return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
 }
 
-Compositor::Compositor() : FRuntime("weston") {
+Compositor::Compositor(int scale) : FRuntime("weston"), FScale(scale), FWidth(1024 * scale), FHeight(768 * scale) {
   Display* dpy = SharedServer().Connection();
-  FPid = Spawn({"weston", "--backend=x11-backend.so", "--socket=wayland-plok", "--width=" + std::to_string(FWidth),
-                "--height=" + std::to_string(FHeight), "--use-pixman", "--idle-time=0", "--debug"},
+  FPid = Spawn({"weston", "--backend=x11-backend.so", "--socket=wayland-plok", "--width=1024", "--height=768",
+                "--scale=" + std::to_string(scale), "--use-pixman", "--idle-time=0", "--debug"},
                Environment({{"DISPLAY", SharedServer().Name()}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
                             {"HOME", FRuntime.Path()}, {"WAYLAND_DISPLAY", ""}}),
                FRuntime.Path() + "/weston.log");
@@ -202,13 +205,24 @@ Compositor::Compositor() : FRuntime("weston") {
   }, 20s);
   if (FPid < 0 || !ready) throw std::runtime_error("weston did not start");
   // weston's X11 backend follows the pointer from the moment it enters the output's window; the
-  // server's pointer starts in the middle of the screen, inside it, so it is moved out once.
-  int x = 0, y = 0;
+  // server's pointer starts in the middle of the screen, inside that window, so it is moved out.
+  EnterAt(-10, -10);
+}
+
+void Compositor::EnterAt(int x, int y) const {
+  Display* dpy = SharedServer().Connection();
+  int rx = 0, ry = 0;
   Window child = 0;
-  XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), FWidth, FHeight, &x, &y, &child);
-  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x + 10, y + 10, CurrentTime);
+  XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), FWidth, FHeight, &rx, &ry, &child);
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx + 10, ry + 10, CurrentTime);
+  if (x >= 0 && y >= 0) {
+    XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
+  }
   XSync(dpy, False);
 }
+
+void Compositor::ParkPointer() const { EnterAt(FWidth - 2, FHeight - 2); }
 
 Compositor::~Compositor() { Stop(FPid); }
 
@@ -234,14 +248,15 @@ Screenshot Compositor::Shoot() const {
 
 std::optional<std::pair<int, int>> Compositor::FieldOrigin() const {
   const Screenshot shot = Shoot();
-  for (int y = shot.height - 1; y >= 599; --y) {
+  const int width = 800 * FScale, height = 600 * FScale;
+  for (int y = shot.height - 1; y >= height - 1; --y) {
     int run = 0;
     for (int x = 0; x <= shot.width; ++x) {
       if (x < shot.width && shot.At(x, y) == 0) {
         ++run;
         continue;
       }
-      if (run == 800) return std::make_pair(x - 800, y - 599);
+      if (run == width) return std::make_pair(x - width, y - (height - 1));
       run = 0;
     }
   }
@@ -250,22 +265,20 @@ std::optional<std::pair<int, int>> Compositor::FieldOrigin() const {
 
 void Compositor::Press(int x, int y, unsigned button) const {
   Display* dpy = SharedServer().Connection();
-  int rx = 0, ry = 0;
-  Window child = 0;
-  XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
-  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
+  EnterAt(x, y);
   XTestFakeButtonEvent(dpy, button, True, CurrentTime);
   XTestFakeButtonEvent(dpy, button, False, CurrentTime);
   XSync(dpy, False);
 }
 
-Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin) {
+Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin, int scale) {
   Screenshot out;
-  out.width = 800;
-  out.height = 600;
-  out.rgb.resize(800 * 600);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) out.rgb[static_cast<std::size_t>(y * 800 + x)] = shot.At(origin.first + x, origin.second + y);
+  out.width = 800 * scale;
+  out.height = 600 * scale;
+  out.rgb.resize(static_cast<std::size_t>(out.width * out.height));
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      out.rgb[static_cast<std::size_t>(y * out.width + x)] = shot.At(origin.first + x, origin.second + y);
   return out;
 }
 
@@ -310,4 +323,79 @@ double Likeness(const std::vector<std::int16_t>& recorded, std::size_t from, con
     }
   }
   return best;
+}
+
+namespace {
+constexpr uid_t Nobody = 65534;  // sway refuses to run as root
+}
+
+TilingCompositor::TilingCompositor() : FRuntime("sway") {
+  const std::string config = FRuntime.Path() + "/config";
+  std::ofstream(config) << "output HEADLESS-1 resolution 2560x1600 scale 2\nxwayland disable\n";
+  if (chown(FRuntime.Path().c_str(), Nobody, Nobody) != 0 || chown(config.c_str(), Nobody, Nobody) != 0)
+    throw std::runtime_error("cannot give sway its runtime folder");
+  FPid = Spawn({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", config},
+               Environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
+                            {"HOME", FRuntime.Path()}, {"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                            {"WLR_RENDERER", "pixman"}}),
+               FRuntime.Path() + "/sway.log");
+  if (FPid < 0 || !WaitUntil([&] { return !Ipc().empty() && std::filesystem::exists(FRuntime.Path() + "/wayland-1"); }, 20s))
+    throw std::runtime_error("sway did not start");
+}
+
+TilingCompositor::~TilingCompositor() { Stop(FPid); }
+
+std::string TilingCompositor::Ipc() const {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(FRuntime.Path(), ignored))
+    if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) return entry.path().string();
+  return "";
+}
+
+std::map<std::string, std::string> TilingCompositor::ClientEnv() const {
+  return {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", FRuntime.Path()}};
+}
+
+std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const {
+  // sway's tree is JSON; Python reads it.
+  const std::string found = CommandOutput(
+      {"python3", "-c",
+       "import json, subprocess, sys\n"
+       "tree = json.loads(subprocess.run(['swaymsg', '-s', sys.argv[1], '-t', 'get_tree', '-r'],"
+       " capture_output=True, check=True).stdout)\n"
+       "def walk(node, floating):\n"
+       "    if node.get('app_id') == 'plokplok':\n"
+       "        r = node['rect']; w = node['window_rect']\n"
+       "        print(int(floating), r['x'] + w['x'], r['y'] + w['y'], w['width'], w['height'])\n"
+       "    for child in node.get('nodes', []): walk(child, floating)\n"
+       "    for child in node.get('floating_nodes', []): walk(child, True)\n"
+       "walk(tree, False)\n",
+       Ipc()},
+      {});
+  Placement p;
+  int floating = 0;
+  if (std::sscanf(found.c_str(), "%d %d %d %d %d", &floating, &p.x, &p.y, &p.width, &p.height) != 5) return std::nullopt;
+  p.floating = floating != 0;
+  return p;
+}
+
+Screenshot TilingCompositor::Shoot() const {
+  Screenshot shot;
+  const std::string file = FRuntime.Path() + "/shot.png";
+  if (CommandOutput({"grim", "-t", "png", file}, ClientEnv()).empty() && !std::filesystem::exists(file)) return shot;
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  std::filesystem::remove(file);
+  if (loaded == nullptr) return shot;
+  SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+  SDL_FreeSurface(loaded);
+  if (image == nullptr) return shot;
+  shot.width = image->w;
+  shot.height = image->h;
+  shot.rgb.resize(static_cast<std::size_t>(image->w * image->h));
+  for (int y = 0; y < image->h; ++y)
+    for (int x = 0; x < image->w; ++x)
+      shot.rgb[static_cast<std::size_t>(y * image->w + x)] =
+          reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(image->pixels) + y * image->pitch)[x] & 0xFFFFFF;
+  SDL_FreeSurface(image);
+  return shot;
 }

@@ -93,10 +93,11 @@ private:
   pid_t FPid = -1;
 };
 
-// weston with its x11 backend, showing its output as a window of the shared Xvfb.
+// weston with its x11 backend, showing its output as a window of the shared Xvfb: a 1024 x 768
+// output at the scale given, so its window has 1024 x 768 times that many pixels.
 class Compositor {
 public:
-  Compositor();
+  explicit Compositor(int scale = 1);
   ~Compositor();
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;
@@ -105,23 +106,57 @@ public:
   std::map<std::string, std::string> ClientEnv() const;
   // The compositor's whole output, read from its X window.
   Screenshot Shoot() const;
-  // Where the top-left corner of the game's 800 x 600 field is in the output: the black area
-  // exactly 800 wide whose bottom row is lowest. nullopt when none shows.
+  // Where the top-left corner of the game's 800 x 600 field (at the output's scale) is in the
+  // output: the black area exactly that wide whose bottom row is lowest. nullopt when none shows.
   std::optional<std::pair<int, int>> FieldOrigin() const;
   // Presses a button at a point of the output, through the X server.
   void Press(int x, int y, unsigned button = 1) const;
+  // Puts the pointer in the output's bottom-right corner, away from every window. Until the
+  // pointer first enters, weston keeps its own in the middle of the output.
+  void ParkPointer() const;
   // Ends the compositor at once, as a crash does.
   void Kill();
 
 private:
+  // Moves the pointer out of the output, so that it enters it anew, and then to (x, y) of the
+  // output when that is not negative.
+  void EnterAt(int x, int y) const;
   TempDir FRuntime;
   pid_t FPid = -1;
   Window FOutput = 0;
-  int FWidth = 1024, FHeight = 768;
+  int FScale = 1;
+  int FWidth = 1024, FHeight = 768;  // the output window's pixels
 };
 
-// The 800 x 600 area with its top-left at `origin` of a larger screenshot.
-Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin);
+// sway, a tiling Wayland compositor, headless with one 2560 x 1600 output at scale 2 (so 1280 x
+// 800 logical pixels), run as an unprivileged user, as sway insists.
+class TilingCompositor {
+public:
+  TilingCompositor();
+  ~TilingCompositor();
+  TilingCompositor(const TilingCompositor&) = delete;
+  TilingCompositor& operator=(const TilingCompositor&) = delete;
+
+  // What a client needs to reach this compositor and no X server.
+  std::map<std::string, std::string> ClientEnv() const;
+  // The game's window as sway's tree has it: whether it floats, and its content's logical size
+  // and place; nullopt while it has none.
+  struct Placement {
+    bool floating = false;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<Placement> GameWindow() const;
+  // The whole output in device pixels, taken with grim.
+  Screenshot Shoot() const;
+
+private:
+  std::string Ipc() const;  // sway's IPC socket
+  TempDir FRuntime;
+  pid_t FPid = -1;
+};
+
+// The 800 x 600 area (times scale) with its top-left at `origin` of a larger screenshot.
+Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin, int scale = 1);
 // Runs a command with the environment changes and returns what it printed, "" on failure.
 std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
 

@@ -1,5 +1,6 @@
 #include "ScoreLine.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -88,6 +89,36 @@ int Mismatches(const Screenshot& shot, const std::string& text) {
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) wrong += ink[static_cast<std::size_t>(y * Width + x)] != (shot.At(x, y) == 0xFFFFFF);
   return wrong;
+}
+
+int ScaledMismatches(const Screenshot& shot, const std::string& text, double scale) {
+  SetDisplayScale(scale);
+  TBitmap reference;
+  reference.SetWidth(240);
+  reference.SetHeight(20);
+  TCanvas& c = *reference.Canvas();
+  c.Font.Assign(Scratch().Canvas()->Font);
+  c.Brush.Color = clBlack;
+  c.FillRect({0, 0, 240, 20});
+  c.Brush.Style = bsClear;
+  c.Font.Color = clWhite;
+  c.TextOut(0, 0, text);
+  int wrong = 0;
+  for (int y = 0; y < std::min(reference.DeviceHeight(), shot.height); ++y)
+    for (int x = 0; x < std::min(reference.DeviceWidth(), shot.width); ++x)
+      wrong += (c.Pixels(x, y) == clWhite) != (shot.At(x, y) == 0xFFFFFF);
+  SetDisplayScale(1);  // the other reference lines are drawn at 16 px
+  return wrong;
+}
+
+Screenshot FieldPixels(const Screenshot& shot, int scale) {
+  Screenshot field;
+  field.width = shot.width / scale;
+  field.height = shot.height / scale;
+  field.rgb.resize(static_cast<std::size_t>(field.width * field.height));
+  for (int y = 0; y < field.height; ++y)
+    for (int x = 0; x < field.width; ++x) field.rgb[static_cast<std::size_t>(y * field.width + x)] = shot.At(scale * x, scale * y);
+  return field;
 }
 
 std::optional<ScoreLine> ReadScoreLine(const Screenshot& shot) {

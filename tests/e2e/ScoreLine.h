@@ -30,6 +30,12 @@ void UseReferenceText(TReferenceText Draw);
 TReferenceText GlyphTableText(const std::string& dumpFile);
 
 std::optional<ScoreLine> ReadScoreLine(const Screenshot& shot);
+// How many pixels of the line's area (240 x 20 field pixels) of a picture at a display scale
+// disagree with the line as this build's face draws it at that scale (32 px at 2).
+int ScaledMismatches(const Screenshot& shot, const std::string& text, double scale);
+// The field at one pixel per field pixel from a picture of it at a whole display scale: the
+// top-left device pixel of each.
+Screenshot FieldPixels(const Screenshot& shot, int scale);
 // How many pixels of the line's area disagree with the text drawn by the game's font.
 int Mismatches(const Screenshot& shot, const std::string& text);
 

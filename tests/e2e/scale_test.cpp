@@ -11,6 +11,7 @@
 #include "../ReticleTable.h"
 #include "Expectations.h"
 #include "GameShots.h"
+#include "ScoreLine.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -31,46 +32,12 @@ public:
 };
 [[maybe_unused]] auto* const desktop = ::testing::AddGlobalTestEnvironment(new DoubleScaleDesktop);
 
-// The field at one pixel per field pixel: the top-left device pixel of each.
-Screenshot FieldPixels(const Screenshot& shot) {
-  Screenshot field;
-  field.width = 800;
-  field.height = 600;
-  field.rgb.resize(800 * 600);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) field.rgb[static_cast<std::size_t>(y * 800 + x)] = shot.At(2 * x, 2 * y);
-  return field;
-}
-
-// Pixels of the score line's area (the field's top-left 240 x 20, at 2x) that differ from the line
-// as the game's face draws it at 32 px.
-int ScoreLineMismatches(const Screenshot& shot, const std::string& text) {
-  SetDisplayScale(2);
-  TBitmap reference;
-  reference.SetWidth(240);
-  reference.SetHeight(20);
-  TCanvas& c = *reference.Canvas();
-  c.Font.Name = "IPAPGothic";
-  c.Font.Height = -16;
-  c.Font.MustCover = "Score: 0123456789 Miss: -";
-  c.Brush.Color = clBlack;
-  c.FillRect({0, 0, 240, 20});
-  c.Brush.Style = bsClear;
-  c.Font.Color = clWhite;
-  c.TextOut(0, 0, text);
-  int wrong = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 480; ++x) wrong += (c.Pixels(x, y) == clWhite) != (shot.At(x, y) == 0xFFFFFF);
-  SetDisplayScale(1);
-  return wrong;
-}
-
 class AtDoubleScale : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(game.WaitForWindow(5000ms, false)) << game.StdErr(); }
   void TearDown() override { ExpectCleanExit(game); }
   bool WaitForLine(const std::string& text) {
-    return WaitUntil([&] { return ScoreLineMismatches(game.Shoot(), text) == 0; }, 5s);
+    return WaitUntil([&] { return ScaledMismatches(game.Shoot(), text, 2) == 0; }, 5s);
   }
   Game game;
 };
@@ -82,7 +49,7 @@ TEST_F(AtDoubleScale, TheFieldIsDrawnAt1600By1200InTheFramesExactColours) {
   EXPECT_EQ(a.height, 1200);
   EXPECT_TRUE(WaitForLine("Score: 0 Miss: 0")) << "the score line is not the face's at 32 px";
   // A figure well visible, then every pixel of the picture.
-  ASSERT_TRUE(WaitUntil([&] { return BrightestGrey(FieldPixels(game.Shoot())) > 60; }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return BrightestGrey(FieldPixels(game.Shoot(), 2)) > 60; }, 10s));
   const Screenshot shot = game.Shoot();
   std::set<std::uint32_t> odd;
   for (const std::uint32_t p : shot.rgb)
@@ -91,8 +58,8 @@ TEST_F(AtDoubleScale, TheFieldIsDrawnAt1600By1200InTheFramesExactColours) {
 }
 
 TEST_F(AtDoubleScale, APressOnAFiguresDevicePixelHitsAndTheLastDevicePixelIsAMiss) {
-  const auto at = WaitUntil([&] { return TargetToShoot(FieldPixels(game.Shoot())).has_value(); }, 10s)
-                      ? TargetToShoot(FieldPixels(game.Shoot()))
+  const auto at = WaitUntil([&] { return TargetToShoot(FieldPixels(game.Shoot(), 2)).has_value(); }, 10s)
+                      ? TargetToShoot(FieldPixels(game.Shoot(), 2))
                       : std::nullopt;
   ASSERT_TRUE(at) << "no visible figure";
   // Device coordinates: the second device pixel of the field pixel, which only maps back right.

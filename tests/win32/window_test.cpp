@@ -4,6 +4,7 @@
 
 #include "../GameFixture.h"
 #include "../Utf32.h"
+#include "platform/win32/Dpi.h"
 #include "platform/win32/Win32.h"
 
 namespace {
@@ -98,5 +99,62 @@ TEST_F(Win32Window, PaintShowsTheLastFrameAgain) {
       differing += (shown.Bits[y * 800 + x] & 0xFFFFFF) != p;
     }
   EXPECT_EQ(differing, 0) << "what was painted again is not the last frame";
+}
+// Dragged to a monitor of 192 dpi, the window takes the size Windows suggests and draws the field
+// at 2; presses come in device pixels and reach the game as field pixels.
+TEST_F(Win32Window, ComingToAMonitorOfTwiceTheDpiDrawsAtTwiceTheScale) {
+  HWND window = Window();
+  const SIZE outer = OuterSize(1600, 1200, static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), 192);
+  RECT suggested{40, 30, 40 + outer.cx, 30 + outer.cy};
+  SendMessageW(window, WM_DPICHANGED, (192 << 16) | 192, reinterpret_cast<LPARAM>(&suggested));
+  RECT client{}, placed{};
+  GetClientRect(window, &client);
+  GetWindowRect(window, &placed);
+  EXPECT_EQ(client.right, 1600);
+  EXPECT_EQ(client.bottom, 1200);
+  EXPECT_EQ(placed.left, 40);
+  EXPECT_EQ(placed.top, 30);
+  EXPECT_EQ(DisplayScale(), 2.0);
+  Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 200);
+  SetClock(1000);
+  bool done = true;
+  Form->ApplicationIdle(Form, done);  // a frame at the new scale
+  EXPECT_EQ(Form->FBuffer->DeviceWidth(), 1600);
+  int lit = 0;
+  for (int y = 200; y < 440; ++y)
+    for (int x = 200; x < 400; ++x) lit += Form->Canvas()->Pixels(x, y) == (RGB)(200, 200, 200);
+  EXPECT_GT(lit, 4 * 150) << "the window shows the figure at twice its size";
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, 2 * 110 + 1, 2 * 110 + 1);  // on the figure's box
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, 1599, 1199);              // the field's last device pixel
+  int calls = 0;
+  Application.OnIdle = [&](TObject*, bool& idleDone) {
+    idleDone = false;
+    ++calls;
+    EXPECT_EQ(Form->FScore, 1) << "the press on the figure's device pixel hit it";
+    EXPECT_EQ(Form->FMiss, 1) << "the press on the last device pixel missed";
+    Form->Close();
+  };
+  Application.Run();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Win32Placement, TheWindowMovesUpAndLeftOnlyAsFarAsItMustToFitTheWorkArea) {
+  const RECT work{0, 0, 1366, 728};  // 1366 x 768 less a taskbar
+  const struct {
+    POINT wanted;
+    SIZE size;
+    POINT placed;
+  } cases[] = {
+      {{192, 114}, {806, 629}, {192, 99}},     // too low by 15: up by 15
+      {{192, 114}, {806, 600}, {192, 114}},    // fits: where the form says
+      {{600, 114}, {806, 600}, {560, 114}},    // too far right: left by 40
+      {{192, 114}, {1400, 800}, {0, 0}},       // larger than the screen: its top-left corner shows
+      {{-50, -20}, {806, 629}, {0, 0}},        // above and left of the screen: moved on
+  };
+  for (const auto& c : cases) {
+    const POINT at = FitInside(work, c.wanted, c.size);
+    EXPECT_EQ(at.x, c.placed.x) << c.wanted.x << ", " << c.wanted.y;
+    EXPECT_EQ(at.y, c.placed.y) << c.wanted.x << ", " << c.wanted.y;
+  }
 }
 }  // namespace

@@ -31,7 +31,7 @@ UINT WindowDpi(HWND Window) {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-SIZE OuterSize(int Width, int Height, DWORD Style, UINT Dpi) {
+SIZE OuterSize(int Width, int Height, ::DWORD Style, UINT Dpi) {
   RECT outer{0, 0, Width, Height};
   using TAdjust = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
   auto* adjustForDpi = User32<TAdjust>("AdjustWindowRectExForDpi");

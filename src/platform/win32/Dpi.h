@@ -14,7 +14,7 @@ void BecomeDpiAware();
 // The DPI of the monitor the window is on (96 is 100 %).
 UINT WindowDpi(HWND Window);
 // The outer size of a window of that style whose client area is Width x Height at Dpi.
-SIZE OuterSize(int Width, int Height, DWORD Style, UINT Dpi);
+SIZE OuterSize(int Width, int Height, ::DWORD Style, UINT Dpi);
 // The outer top-left corner At, moved up and left only as far as it must to keep a window of
 // Size inside Work (and down and right where it would start above or left of it).
 POINT FitInside(const RECT& Work, POINT At, SIZE Size);

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -165,6 +166,22 @@ void ForgetShownCursor() {
 }
 }  // namespace
 
+namespace {
+// Makes the client area exactly the field at the form's scale where the frame Windows drew is not
+// the one its size was computed for (a system-DPI frame under Wine, for one).
+void FitClientToField(HWND window, TForm& form) {
+  const double scale = form.Canvas()->Scale();
+  RECT client{}, outer{};
+  GetClientRect(window, &client);
+  GetWindowRect(window, &outer);
+  const int dw = ToDevice(form.ClientRect().Right, scale) - client.right;
+  const int dh = ToDevice(form.ClientRect().Bottom, scale) - client.bottom;
+  if (dw != 0 || dh != 0)
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + dw, outer.bottom - outer.top + dh,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+}  // namespace
+
 // The form behind a window, kept in the window's user data.
 class TFormWindow {
 public:
@@ -198,6 +215,20 @@ public:
           return TRUE;
         }
         break;
+      // The whole field at the scale, even where that is more than the screen: Windows would
+      // otherwise hold the window to the screen's size and cut the field off.
+      case WM_GETMINMAXINFO: {
+        const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        const double scale = form->Canvas()->Scale();
+        const TRect field = form->ClientRect();
+        const SIZE outer = OuterSize(ToDevice(field.Right, scale), ToDevice(field.Bottom, scale),
+                                     static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                                     static_cast<UINT>(std::lround(scale * 96)));
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, outer.cx);
+        limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, outer.cy);
+        return result;
+      }
       // The window came to a monitor of another DPI: it takes the size Windows suggests, which is
       // the field at the new scale, and the next frame is drawn at it.
       case WM_DPICHANGED: {
@@ -205,6 +236,7 @@ public:
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        FitClientToField(window, *form);
         return 0;
       }
       case WM_ERASEBKGND:
@@ -287,6 +319,7 @@ TForm::TForm(const TFormDescription& Description)
   const POINT at = FitInside(WorkAreaAt(POINT{Description.Left, Description.Top}), wanted, outer);
   if (at.x != Description.Left || at.y != Description.Top || outer.cx != unscaled.cx || outer.cy != unscaled.cy)
     SetWindowPos(window, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientToField(window, *this);
 }
 
 void TForm::Rescale(double Scale) {

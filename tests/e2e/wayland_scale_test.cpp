@@ -1,0 +1,100 @@
+// The native Wayland window on outputs at scale 2, under a stacking compositor (weston) and a
+// tiling one (sway): drawn at the output's scale, presses mapped back to the field, and floated
+// at its own size where a tiling compositor would otherwise stretch it over the screen.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "Desktop.h"
+#include "Expectations.h"
+#include "GameShots.h"
+#include "ScoreLine.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+class TextDrawing : public ::testing::Environment {
+public:
+  void SetUp() override { StartTextDrawing(); }
+};
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+
+// Colours of a picture that are none of a frame's: black, a grey (white among them), red.
+std::set<std::uint32_t> ForeignColours(const Screenshot& shot) {
+  std::set<std::uint32_t> odd;
+  for (const std::uint32_t p : shot.rgb)
+    if (!Grey(p, 0) && p != 0xFF0000) odd.insert(p);
+  return odd;
+}
+
+void ExpectEndsOnSigterm(Game& game) {
+  kill(game.Pid(), SIGTERM);
+  const ExitStatus s = game.WaitExit(ExitLimit);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+}
+
+TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack) {
+  Compositor weston(2);
+  Game game(weston.ClientEnv());
+  std::optional<std::pair<int, int>> origin;
+  ASSERT_TRUE(WaitUntil([&] {
+    origin = weston.FieldOrigin();
+    return origin && ScaledMismatches(Crop(weston.Shoot(), *origin, 2), "Score: 0 Miss: 0", 2) == 0;
+  }, 10s)) << "no 1600 x 1200 field with the score line at 32 px; " << game.StdErr();
+  const auto shoot = [&] { return Crop(weston.Shoot(), *origin, 2); };
+  weston.ParkPointer();  // the reticle away from the field
+  ASSERT_TRUE(WaitUntil([&] { return BrightestGrey(FieldPixels(shoot(), 2)) > 60; }, 10s));
+  EXPECT_EQ(ForeignColours(shoot()), std::set<std::uint32_t>{}) << "smoothed or blended pixels";
+  const auto at = TargetToShoot(FieldPixels(shoot(), 2));
+  ASSERT_TRUE(at);
+  weston.Press(origin->first + 2 * at->first + 1, origin->second + 2 * at->second + 1);
+  EXPECT_TRUE(WaitUntil([&] { return ScaledMismatches(shoot(), "Score: 1 Miss: 0", 2) == 0; }, 5s)) << "not a hit";
+  weston.Press(origin->first + 1599, origin->second + 1199);
+  EXPECT_TRUE(WaitUntil([&] { return ScaledMismatches(shoot(), "Score: 1 Miss: 1", 2) == 0; }, 5s)) << "not a miss";
+  // The compositor draws the pointer, enlarging the reticle itself: SDL 2.26 gives a Wayland
+  // compositor a custom cursor at scale 1 only, and weston smooths it as it doubles it. Its
+  // frame spans the resource's columns and rows 1 to 30 at twice the size, with the hotspot's
+  // square at the point pressed.
+  weston.Press(origin->first + 1001, origin->second + 1101);
+  const auto hot = std::make_pair(origin->first + 1000, origin->second + 1100);
+  std::array<int, 4> box{};
+  const std::array<int, 4> designed{-28, -28, 31, 31};  // (1, 1) to (30, 30), two pixels each, from the hotspot
+  EXPECT_TRUE(WaitUntil([&] {
+    const Screenshot shot = weston.Shoot();
+    box = {99, 99, -99, -99};
+    for (int dy = -40; dy < 40; ++dy)
+      for (int dx = -40; dx < 40; ++dx) {
+        const std::uint32_t p = shot.At(hot.first + dx, hot.second + dy);
+        if (((p >> 8) & 0xFF) > 128 && (p >> 16) < 64 && (p & 0xFF) < 64)
+          box = {std::min(box[0], dx), std::min(box[1], dy), std::max(box[2], dx), std::max(box[3], dy)};
+      }
+    return box == designed;
+  }, 5s)) << "the reticle's green spans " << box[0] << ", " << box[1] << " to " << box[2] << ", " << box[3];
+  ExpectEndsOnSigterm(game);
+}
+
+TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheOutputsScale) {
+  TilingCompositor sway;
+  Game game(sway.ClientEnv());
+  // The output is 2560 x 1600 device pixels; the field shows at twice its logical place and size
+  // once the window has settled where sway puts it.
+  std::optional<TilingCompositor::Placement> window;
+  Screenshot field;
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!(window = sway.GameWindow())) return false;
+    field = Crop(sway.Shoot(), {2 * window->x, 2 * window->y}, 2);
+    return ScaledMismatches(field, "Score: 0 Miss: 0", 2) == 0;
+  }, 10s)) << "no field at 2x with the score line at 32 px; " << game.StdErr();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->floating) << "tiled at " << window->width << " x " << window->height;
+  EXPECT_EQ(window->width, 800);
+  EXPECT_EQ(window->height, 600);
+  EXPECT_EQ(ForeignColours(field), std::set<std::uint32_t>{});
+  ExpectEndsOnSigterm(game);
+}
+}  // namespace
