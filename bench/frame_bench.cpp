@@ -1,5 +1,7 @@
 // The cost of one frame with five targets and the score line, next to the least a frame can
-// cost: filling the 800 x 600 buffer and copying it to the window. Prints the ratio.
+// cost: filling the buffer and copying it to the window, at display scales 1 and 2 (the buffer
+// and the window 1600 x 1200 device pixels). Prints the ratio at each scale.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,8 +38,17 @@ void StartGame() {
   frmPlokPlok->FMiss = 678;
 }
 
+// The field on a screen of that scale: the back buffer follows at its next frame, and the window
+// is the field at device pixels, as the backend makes it on such a screen.
+void AtScale(benchmark::State& state) {
+  const auto scale = static_cast<double>(state.range(0));
+  SetDisplayScale(scale);
+  SDL_SetWindowSize(SDL_GetWindowFromID(1), ToDevice(FieldWidth, scale), ToDevice(FieldHeight, scale));
+}
+
 void ComposeAndCopyFrame(benchmark::State& state) {
   StartGame();
+  AtScale(state);
   for (auto _ : state) {
     clock.Count += clock.Frequency;  // each pass a second later: every pass draws
     bool done = true;
@@ -48,6 +59,7 @@ void ComposeAndCopyFrame(benchmark::State& state) {
 
 void FillAndCopyOnly(benchmark::State& state) {
   StartGame();
+  AtScale(state);
   TCanvas& buffer = *frmPlokPlok->FBuffer->Canvas();
   for (auto _ : state) {
     buffer.Brush.Color = clBlack;
@@ -56,8 +68,8 @@ void FillAndCopyOnly(benchmark::State& state) {
   }
 }
 
-BENCHMARK(ComposeAndCopyFrame);
-BENCHMARK(FillAndCopyOnly);
+BENCHMARK(ComposeAndCopyFrame)->Arg(1)->Arg(2);
+BENCHMARK(FillAndCopyOnly)->Arg(1)->Arg(2);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -74,9 +86,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double frame = reporter.perIteration["ComposeAndCopyFrame"];
-  const double floor = reporter.perIteration["FillAndCopyOnly"];
-  if (floor > 0) std::printf("frame cost / fill-and-copy cost: %.2fx (goal: at most 1.3x)\n", frame / floor);
+  for (const char* scale : {"1", "2"}) {
+    const double frame = reporter.perIteration[std::string("ComposeAndCopyFrame/") + scale];
+    const double floor = reporter.perIteration[std::string("FillAndCopyOnly/") + scale];
+    if (floor > 0)
+      std::printf("at scale %s: frame cost / fill-and-copy cost: %.2fx (goal: at most 1.3x)\n", scale, frame / floor);
+  }
   Application.Finalize();
   return 0;
 }

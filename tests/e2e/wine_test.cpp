@@ -10,55 +10,12 @@
 #include "Expectations.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
+#include "WineSession.h"
 
 namespace {
 using namespace std::chrono_literals;
 
-const std::string Scripts = SCRIPTS_DIR;
-const std::string WindowsBuild = WINDOWS_BUILD_DIR;
-// Wine with its audio drivers switched off, and with only the PulseAudio one.
-const std::string NoAudio = "mscoree,mshtml,winemenubuilder.exe,winealsa.drv,winepulse.drv=";
-const std::string PulseOnly = "mscoree,mshtml,winemenubuilder.exe,winealsa.drv=";
-
-// Runs a shell command with the build tree's Wine environment; its exit status.
-int InWine(const std::string& command, const std::string& root = "") {
-  const std::string rootSetting = root.empty() ? "" : "PLOKPLOK_WINE_ROOT='" + root + "' ";
-  return std::system(("DISPLAY=" + SharedServer().Name() + " " + rootSetting + "bash -c 'source " + Scripts +
-                      "/wine-env.sh && " + command + "'")
-                         .c_str());
-}
-
-// One persistent wineserver for the whole test program (each Wine program then starts in a tenth
-// of a second), and the score line read with the Windows build's own glyphs.
-class WineSession : public ::testing::Environment {
-public:
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(WindowsBuild + "/plokplok.exe")) << "build the Windows build first";
-    // A server the previous Wine test left lingering (they stay a few seconds after their last
-    // program) would refuse the persistent one: it goes first.
-    ASSERT_EQ(InWine("wineserver -k 2>/dev/null; wineserver -w; wineserver -p"), 0);
-    const std::string glyphs = WindowsBuild + "/wine/glyphs.txt";
-    ASSERT_EQ(InWine(Scripts + "/wine-run.sh " + WindowsBuild + "/tests/glyph_dump.exe >" + glyphs + " 2>&1"), 0);
-    auto reference = GlyphTableText(glyphs);
-    ASSERT_TRUE(reference) << "no glyphs in " << glyphs;
-    UseReferenceText(std::move(reference));
-  }
-  // Waits for the server to be gone: the next test program starts one of its own at once.
-  void TearDown() override { InWine("wineserver -k; wineserver -w"); }
-};
 [[maybe_unused]] auto* const wineSession = ::testing::AddGlobalTestEnvironment(new WineSession);
-
-// The Windows game under Wine. A fresh Wine rarely fails to create its first window: a start
-// whose window does not come is retried once, and the test says so.
-std::unique_ptr<Game> StartWineGame(std::map<std::string, std::string> env = {}) {
-  env.try_emplace("PLOKPLOK_WINE_DLLS", NoAudio);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto game = std::make_unique<Game>(env, Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
-    if (game->WaitForWindow(20s)) return game;
-    std::fprintf(stderr, "wine_test: the game's window did not come; %s\n", attempt == 0 ? "starting it once more" : "giving up");
-  }
-  return nullptr;
-}
 
 class UnderWine : public ::testing::Test {
 protected:
