@@ -47,6 +47,7 @@ TEST_F(AtDoubleScale, TheFieldIsDrawnAt1600By1200InTheFramesExactColours) {
   ASSERT_TRUE(XGetWindowAttributes(SharedServer().Connection(), game.Handle(), &a));
   EXPECT_EQ(a.width, 1600);
   EXPECT_EQ(a.height, 1200);
+  EXPECT_EQ(game.ClientOrigin(), std::make_pair(384, 228)) << "its place scaled, which this screen has room for";
   EXPECT_TRUE(WaitForLine("Score: 0 Miss: 0")) << "the score line is not the face's at 32 px";
   // A figure well visible, then every pixel of the picture.
   ASSERT_TRUE(WaitUntil([&] { return BrightestGrey(FieldPixels(game.Shoot(), 2)) > 60; }, 10s));

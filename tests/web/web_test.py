@@ -68,6 +68,16 @@ def reference_ink(browser, text, family, px=16):
     }})()""")}
 
 
+def reticle_is_green(row, col):
+    """The green pixels of the reticle as the game's design gives them: a two-pixel square frame
+    and a cross whose bars stop one pixel short of it."""
+    inside = lambda v, a, b: a <= v <= b
+    frame = ((inside(row, 1, 2) or inside(row, 29, 30)) and inside(col, 1, 30)) or \
+        (inside(row, 3, 28) and (inside(col, 1, 2) or inside(col, 29, 30)))
+    cross = (inside(row, 4, 27) and inside(col, 15, 16)) or (inside(row, 15, 16) and inside(col, 4, 27))
+    return frame or cross
+
+
 def wave_samples(name):
     """The first channel of a 16-bit PCM resource as the floats WebAudio holds."""
     data = (RESOURCES / name).read_bytes()
@@ -438,11 +448,25 @@ class WebGame(unittest.TestCase):
         left, top, width, height = game.box()
         game.browser.press(left + width - 0.25, top + height - 0.25)
         wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 1"), 10, "the miss")
+        # The reticle: the cursor file, and for this screen its pixels each two by two, the hotspot
+        # still 15, 15 CSS pixels in.
+        cursor = wait_until(lambda: (lambda c: c if c.startswith("image-set(") else None)(game.browser.evaluate(
+            "getComputedStyle(document.getElementById('frmPlokPlok')).cursor")), 5, "the enlarged reticle")
+        self.assertTrue(cursor.endswith(" 2dppx) 15 15, crosshair"), cursor[-60:])
+        png = base64.b64decode(cursor.split('url("data:image/png;base64,', 1)[1].split('")', 1)[0])
+        enlarged = Image.open(io.BytesIO(png)).convert("RGBA")
+        self.assertEqual(enlarged.size, (64, 64))
+        wrong = [(x, y) for y in range(64) for x in range(64)
+                 if (enlarged.getpixel((x, y)) == (0, 255, 0, 255)) != reticle_is_green(y // 2, x // 2)
+                 or (not reticle_is_green(y // 2, x // 2) and enlarged.getpixel((x, y))[3] != 0)]
+        self.assertEqual(wrong, [])
         # Back on a screen of ratio 1, the canvas is the field at 800 x 600 again.
         game.browser.call("Emulation.setDeviceMetricsOverride", width=1024, height=768, deviceScaleFactor=1,
                           mobile=False)
         wait_until(lambda: game.canvas()[0].size == (800, 600), 5, "the canvas at ratio 1")
         game.wait_for_line("Score: 1 Miss: 1")
+        self.assertTrue(game.browser.evaluate("getComputedStyle(document.getElementById('frmPlokPlok')).cursor")
+                        .startswith('url("data:image/x-icon;base64,'), "the cursor file itself again")
         self.assertEqual(game.errors(), [])
 
     def test_on_a_phone_the_whole_field_shows_and_a_touch_shoots_as_it_touches(self):

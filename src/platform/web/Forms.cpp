@@ -33,8 +33,8 @@ EM_JS(void, plok_resize_surface, (int id, int width, int height), {
   canvas.height = height;
   Module.plok.surfaces[id].context.imageSmoothingEnabled = false;
 });
-EM_JS(void, plok_set_cursor, (int id, const char* css), {
-  Module.plok.surfaces[id].canvas.style.cursor = UTF8ToString(css);
+EM_JS(void, plok_set_cursor, (int id, const char* url, int hotX, int hotY), {
+  Module.plok.setCursor(Module.plok.surfaces[id].canvas, UTF8ToString(url), hotX, hotY);
 });
 EM_JS(int, plok_take_event, (int* event), {
   const e = Module.plok.events.shift();
@@ -114,11 +114,10 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   cursor->Height = file[7] == 0 ? 256 : file[7];
   cursor->HotX = hotspot->X;
   cursor->HotY = hotspot->Y;
-  // The browser reads the cursor file itself; the hotspot is given again for browsers that
-  // ignore the file's own. A plain crosshair where the image cannot be shown.
+  // The browser reads the cursor file itself (platform.js enlarges it for screens of twice the
+  // pixels and more).
   char* url = plok_data_url(file.data(), static_cast<int>(file.size()), "image/x-icon");
-  cursor->Cursor = new TNativeCursor{"url(\"" + std::string(url) + "\") " + std::to_string(hotspot->X) + " " +
-                                     std::to_string(hotspot->Y) + ", crosshair"};
+  cursor->Cursor = new TNativeCursor{url};
   std::free(url);
   return cursor.release();
 }
@@ -148,7 +147,9 @@ TForm::~TForm() = default;  // the page keeps its canvas; it has no window of it
 void TForm::SetCursor(TCursor Value) {
   FCursor = Value;
   const HCURSOR cursor = Screen.Cursors.Get(Value);
-  plok_set_cursor(static_cast<TWindowCanvas*>(FCanvas.get())->Surface()->Id, cursor && cursor->Cursor ? cursor->Cursor->Css.c_str() : "default");
+  const bool shown = cursor && cursor->Cursor;
+  plok_set_cursor(WindowCanvas(FCanvas.get()).Surface()->Id, shown ? cursor->Cursor->Url.c_str() : "",
+                  shown ? cursor->HotX : 0, shown ? cursor->HotY : 0);
 }
 
 void TForm::Show() {}  // the page shows its canvas from the start

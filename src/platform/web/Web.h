@@ -15,9 +15,9 @@ struct TNativeSurface {
   int Height = 0;
 };
 
-// A CSS cursor value: the cursor file as a data: URL with its hotspot.
+// A cursor file as a data: URL, for a CSS cursor.
 struct TNativeCursor {
-  std::string Css;
+  std::string Url;
 };
 
 // A press of a mouse button on the form's canvas, as the page script queued it.

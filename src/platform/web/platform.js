@@ -11,6 +11,7 @@ Module.plok = {
   scale: 1,          // device pixels per field pixel of the form's canvas
   ratio: 1,          // the devicePixelRatio it was laid out for
   scaleChanged: false,
+  cursor: null,      // the form's pointer image: {canvas, url, hotX, hotY, enlarged by factor}
   audio: null,       // the AudioContext, made once the first frame is drawn
   buffers: new Map(),
   playing: null,     // the buffer source that sounds now
@@ -141,6 +142,40 @@ Module.plok = {
       this.scale = scale;
       this.scaleChanged = true;
     }
+    if (this.cursor) this.showCursor();
+  },
+
+  // The pointer over the canvas: the cursor file with its hotspot (the hotspot is given again for
+  // browsers that ignore the file's own), a plain crosshair where the image cannot be shown. On
+  // a screen of two or more device pixels a CSS pixel the browser would smooth the image as it
+  // enlarges it; it gets the image enlarged by the nearest whole factor instead, each pixel a
+  // square of pixels.
+  setCursor(canvas, url, hotX, hotY) {
+    this.cursor = url ? {canvas, url, hotX, hotY, enlarged: new Map()} : null;
+    if (url) this.showCursor(); else canvas.style.cursor = "default";
+  },
+
+  showCursor() {
+    const cursor = this.cursor;
+    const factor = Math.max(1, Math.round(window.devicePixelRatio || 1));
+    const tail = ` ${cursor.hotX} ${cursor.hotY}, crosshair`;
+    cursor.canvas.style.cursor = `url("${cursor.url}")` + tail;
+    if (factor === 1) return;
+    const show = (png) => {
+      if (this.cursor === cursor && Math.round(window.devicePixelRatio || 1) === factor)
+        cursor.canvas.style.cursor = `image-set(url("${cursor.url}") 1x, url("${png}") ${factor}x)` + tail;
+    };
+    if (cursor.enlarged.has(factor)) return show(cursor.enlarged.get(factor));
+    const image = new Image();
+    image.src = cursor.url;
+    image.decode().then(() => {
+      const large = this.newCanvas(image.naturalWidth * factor, image.naturalHeight * factor);
+      const c = large.getContext("2d");
+      c.imageSmoothingEnabled = false;
+      c.drawImage(image, 0, 0, large.width, large.height);
+      cursor.enlarged.set(factor, large.toDataURL("image/png"));
+      show(cursor.enlarged.get(factor));
+    }, () => {});  // a browser that cannot read the file keeps it as it is
   },
 
   // Whether the layout's scale changed since the last call; called by the game's loop.
