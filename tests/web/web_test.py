@@ -508,6 +508,17 @@ class WebGame(unittest.TestCase):
                 # Nothing scrolled or zoomed, and the lifted fingers shot nothing more.
                 self.assertEqual(game.browser.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
                 self.assertTrue(game.scaled_line_shown("Score: 1 Miss: 2"))
+                # Turned the other way, the field is laid out and drawn again for the screen.
+                before = game.box()
+                game.browser.call("Emulation.setDeviceMetricsOverride", width=height, height=width,
+                                  deviceScaleFactor=3, mobile=True)
+                def turned():
+                    left, top, w, h = game.box()
+                    image, _ = game.canvas()
+                    return (left >= 0 and top >= 0 and left + w <= height + 0.01 and top + h <= width + 0.01 and
+                            abs(image.size[0] - w * 3) <= 0.5 and [left, top, w, h] != before)
+                wait_until(turned, 5, "the field laid out again for the turned screen")
+                wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 2"), 5, "the frame drawn again")
                 self.assertEqual(game.errors(), [])
                 game.close()
                 self.game = None

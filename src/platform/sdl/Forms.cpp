@@ -34,7 +34,10 @@ SDL_Surface* LoadImageResource(HINSTANCE module, const char* name) {
 class TWindowCanvas : public TCanvas {
 public:
   explicit TWindowCanvas(TNativeWindow*& window) : FWindow(window) {}
-  ~TWindowCanvas() override { ReleasePicture(); }
+  ~TWindowCanvas() override {
+    ReleasePicture();
+    if (FRenderer) SDL_DestroyRenderer(FRenderer);
+  }
   TWindowCanvas(const TWindowCanvas&) = delete;
   TWindowCanvas& operator=(const TWindowCanvas&) = delete;
 
@@ -46,7 +49,6 @@ public:
     FRenderer = SDL_CreateRenderer(Sdl(FWindow), -1, 0);
     return FRenderer != nullptr;
   }
-  bool UsesRenderer() const { return FRenderer != nullptr; }
 
   // With a renderer: takes the drawable's size as the picture's, the scale as its width over the
   // field's. Answers whether the scale changed; the new picture shows the form's colour.
@@ -94,7 +96,7 @@ private:
 
   TNativeWindow*& FWindow;
   double FScale = 1.0;
-  SDL_Renderer* FRenderer = nullptr;  // Wayland only; freed with the window
+  SDL_Renderer* FRenderer = nullptr;  // Wayland only
   SDL_Texture* FTexture = nullptr;
   SDL_Surface* FPicture = nullptr;
 };
