@@ -331,12 +331,14 @@ constexpr uid_t Nobody = 65534;  // sway refuses to run as root
 
 TilingCompositor::TilingCompositor() : FRuntime("sway") {
   const std::string config = FRuntime.Path() + "/config";
-  std::ofstream(config) << "output HEADLESS-1 resolution 2560x1600 scale 2\nxwayland disable\n";
+  std::ofstream(config) << "output HEADLESS-1 resolution 2560x1600 position 0 0 scale 2\n"
+                            "output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 1\n"
+                            "focus output HEADLESS-1\nxwayland disable\n";
   if (chown(FRuntime.Path().c_str(), Nobody, Nobody) != 0 || chown(config.c_str(), Nobody, Nobody) != 0)
     throw std::runtime_error("cannot give sway its runtime folder");
   FPid = Spawn({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", config},
                Environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
-                            {"HOME", FRuntime.Path()}, {"WLR_BACKENDS", "headless"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
+                            {"HOME", FRuntime.Path()}, {"WLR_BACKENDS", "headless"}, {"WLR_HEADLESS_OUTPUTS", "2"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
                             {"WLR_RENDERER", "pixman"}}),
                FRuntime.Path() + "/sway.log");
   if (FPid < 0 || !WaitUntil([&] { return !Ipc().empty() && std::filesystem::exists(FRuntime.Path() + "/wayland-1"); }, 20s))
@@ -363,13 +365,14 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
        "import json, subprocess, sys\n"
        "tree = json.loads(subprocess.run(['swaymsg', '-s', sys.argv[1], '-t', 'get_tree', '-r'],"
        " capture_output=True, check=True).stdout)\n"
-       "def walk(node, floating):\n"
+       "def walk(node, floating, origin):\n"
+       "    if node.get('type') == 'output': origin = node['rect']\n"
        "    if node.get('app_id') == 'plokplok':\n"
        "        r = node['rect']; w = node['window_rect']\n"
-       "        print(int(floating), r['x'] + w['x'], r['y'] + w['y'], w['width'], w['height'])\n"
-       "    for child in node.get('nodes', []): walk(child, floating)\n"
-       "    for child in node.get('floating_nodes', []): walk(child, True)\n"
-       "walk(tree, False)\n",
+       "        print(int(floating), r['x'] + w['x'] - origin['x'], r['y'] + w['y'] - origin['y'], w['width'], w['height'])\n"
+       "    for child in node.get('nodes', []): walk(child, floating, origin)\n"
+       "    for child in node.get('floating_nodes', []): walk(child, True, origin)\n"
+       "walk(tree, False, {'x': 0, 'y': 0})\n",
        Ipc()},
       {});
   Placement p;
@@ -379,10 +382,15 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
   return p;
 }
 
-Screenshot TilingCompositor::Shoot() const {
+void TilingCompositor::MoveGameTo(const std::string& output) const {
+  CommandOutput({"swaymsg", "-s", Ipc(), "[app_id=plokplok]", "move", "container", "to", "output", output}, {});
+}
+
+Screenshot TilingCompositor::Shoot(const std::string& output) const {
   Screenshot shot;
   const std::string file = FRuntime.Path() + "/shot.png";
-  if (CommandOutput({"grim", "-t", "png", file}, ClientEnv()).empty() && !std::filesystem::exists(file)) return shot;
+  if (CommandOutput({"grim", "-t", "png", "-o", output, file}, ClientEnv()).empty() && !std::filesystem::exists(file))
+    return shot;
   SDL_Surface* loaded = IMG_Load(file.c_str());
   std::filesystem::remove(file);
   if (loaded == nullptr) return shot;

@@ -128,8 +128,9 @@ private:
   int FWidth = 1024, FHeight = 768;  // the output window's pixels
 };
 
-// sway, a tiling Wayland compositor, headless with one 2560 x 1600 output at scale 2 (so 1280 x
-// 800 logical pixels), run as an unprivileged user, as sway insists.
+// sway, a tiling Wayland compositor, headless with two outputs side by side: HEADLESS-1 2560 x
+// 1600 at scale 2 (so 1280 x 800 logical pixels), where windows open, and HEADLESS-2 1600 x 1200
+// at scale 1. Run as an unprivileged user, as sway insists.
 class TilingCompositor {
 public:
   TilingCompositor();
@@ -140,14 +141,16 @@ public:
   // What a client needs to reach this compositor and no X server.
   std::map<std::string, std::string> ClientEnv() const;
   // The game's window as sway's tree has it: whether it floats, and its content's logical size
-  // and place; nullopt while it has none.
+  // and place on its output; nullopt while it has none.
   struct Placement {
     bool floating = false;
     int x = 0, y = 0, width = 0, height = 0;
   };
   std::optional<Placement> GameWindow() const;
-  // The whole output in device pixels, taken with grim.
-  Screenshot Shoot() const;
+  // The whole of an output in device pixels, taken with grim.
+  Screenshot Shoot(const std::string& output = "HEADLESS-1") const;
+  // Moves the game's window to the other output, as a player drags it there.
+  void MoveGameTo(const std::string& output) const;
 
 private:
   std::string Ipc() const;  // sway's IPC socket

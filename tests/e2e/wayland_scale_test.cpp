@@ -78,7 +78,7 @@ TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack)
   ExpectEndsOnSigterm(game);
 }
 
-TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheOutputsScale) {
+TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheScaleOfTheOutputItIsOn) {
   TilingCompositor sway;
   Game game(sway.ClientEnv());
   // The output is 2560 x 1600 device pixels; the field shows at twice its logical place and size
@@ -94,6 +94,14 @@ TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheOutputsScale) {
   EXPECT_TRUE(window->floating) << "tiled at " << window->width << " x " << window->height;
   EXPECT_EQ(window->width, 800);
   EXPECT_EQ(window->height, 600);
+  EXPECT_EQ(ForeignColours(field), std::set<std::uint32_t>{});
+  // Moved to the output at 100 %: the window is drawn again at one device pixel per field pixel.
+  sway.MoveGameTo("HEADLESS-2");
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!(window = sway.GameWindow())) return false;
+    field = Crop(sway.Shoot("HEADLESS-2"), {window->x, window->y}, 1);
+    return ScaledMismatches(field, "Score: 0 Miss: 0", 1) == 0;
+  }, 10s)) << "no field at 1x with the score line at 16 px on the other output";
   EXPECT_EQ(ForeignColours(field), std::set<std::uint32_t>{});
   ExpectEndsOnSigterm(game);
 }
