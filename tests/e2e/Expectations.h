@@ -18,30 +18,33 @@ inline void ExpectCleanExit(Game& game) {
 }
 
 // With the pointer over the field, the server shows the reticle: 32 x 32 with its hotspot at
-// (15, 15) on the cross, green exactly where the design has it and clear everywhere else.
-inline void ExpectReticleOverTheField(const Game& game) {
+// (15, 15) on the cross, green exactly where the design has it and clear everywhere else; on a
+// screen at a whole scale factor, each of its pixels that many pixels square, the hotspot the
+// top-left one of its square.
+inline void ExpectReticleOverTheField(const Game& game, int factor = 1) {
   Display* dpy = SharedServer().Connection();
-  game.MovePointer(400, 300);
+  const int size = 32 * factor, hot = 15 * factor;
+  game.MovePointer(400 * factor, 300 * factor);
   XFixesCursorImage* cursor = nullptr;
   WaitUntil([&] {  // the server shows the window's cursor once the pointer is over it
     if (cursor) XFree(cursor);
     cursor = XFixesGetCursorImage(dpy);
-    return cursor && cursor->width == 32 && cursor->xhot == 15;
+    return cursor && cursor->width == size && cursor->xhot == hot;
   }, std::chrono::seconds(5));
   ASSERT_NE(cursor, nullptr);
-  EXPECT_EQ(cursor->width, 32);
-  EXPECT_EQ(cursor->height, 32);
-  EXPECT_EQ(cursor->xhot, 15);
-  EXPECT_EQ(cursor->yhot, 15);
+  EXPECT_EQ(cursor->width, size);
+  EXPECT_EQ(cursor->height, size);
+  EXPECT_EQ(cursor->xhot, hot);
+  EXPECT_EQ(cursor->yhot, hot);
   int wrong = 0;
-  if (cursor->width == 32 && cursor->height == 32) {
-    for (int row = 0; row < 32; ++row) {
-      for (int col = 0; col < 32; ++col) {
-        const unsigned long argb = cursor->pixels[row * 32 + col] & 0xFFFFFFFF;
-        if (ReticleIsGreen(row, col) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
+  if (cursor->width == size && cursor->height == size) {
+    for (int row = 0; row < size; ++row) {
+      for (int col = 0; col < size; ++col) {
+        const unsigned long argb = cursor->pixels[row * size + col] & 0xFFFFFFFF;
+        if (ReticleIsGreen(row / factor, col / factor) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
       }
     }
-    EXPECT_EQ(cursor->pixels[15 * 32 + 15] & 0xFFFFFFFF, 0xFF00FF00u);  // the hotspot is on the cross
+    EXPECT_EQ(cursor->pixels[hot * size + hot] & 0xFFFFFFFF, 0xFF00FF00u);  // the hotspot is on the cross
     EXPECT_EQ((cursor->pixels[0] >> 24) & 0xFF, 0u);
   }
   EXPECT_EQ(wrong, 0);

@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xfixes.h>
 
 #include <set>
 
-#include "../ReticleTable.h"
 #include "Expectations.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
@@ -59,49 +56,15 @@ TEST_F(AtDoubleScale, TheFieldIsDrawnAt1600By1200InTheFramesExactColours) {
 }
 
 TEST_F(AtDoubleScale, APressOnAFiguresDevicePixelHitsAndTheLastDevicePixelIsAMiss) {
-  const auto at = WaitUntil([&] { return TargetToShoot(FieldPixels(game.Shoot(), 2)).has_value(); }, 10s)
-                      ? TargetToShoot(FieldPixels(game.Shoot(), 2))
-                      : std::nullopt;
-  ASSERT_TRUE(at) << "no visible figure";
+  std::optional<Point> at;
+  ASSERT_TRUE(WaitUntil([&] { return (at = TargetToShoot(FieldPixels(game.Shoot(), 2))).has_value(); }, 10s))
+      << "no visible figure";
   // Device coordinates: the second device pixel of the field pixel, which only maps back right.
-  const auto [ox, oy] = game.ClientOrigin();
-  Display* dpy = SharedServer().Connection();
-  const auto press = [&](int x, int y) {
-    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), ox + x, oy + y, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XSync(dpy, False);
-  };
-  press(2 * at->first + 1, 2 * at->second + 1);
+  game.Press(2 * at->first + 1, 2 * at->second + 1);
   EXPECT_TRUE(WaitForLine("Score: 1 Miss: 0"));
-  press(1599, 1199);  // no figure's box reaches the field's last column
+  game.Press(1599, 1199);  // no figure's box reaches the field's last column
   EXPECT_TRUE(WaitForLine("Score: 1 Miss: 1"));
 }
 
-TEST_F(AtDoubleScale, TheReticleIsTheResourceEnlargedTwice) {
-  Display* dpy = SharedServer().Connection();
-  const auto [ox, oy] = game.ClientOrigin();
-  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), ox + 800, oy + 600, CurrentTime);
-  XSync(dpy, False);
-  XFixesCursorImage* cursor = nullptr;
-  WaitUntil([&] {
-    if (cursor) XFree(cursor);
-    cursor = XFixesGetCursorImage(dpy);
-    return cursor && cursor->width == 64;
-  }, 5s);
-  ASSERT_NE(cursor, nullptr);
-  ASSERT_EQ(cursor->width, 64);
-  ASSERT_EQ(cursor->height, 64);
-  EXPECT_EQ(cursor->xhot, 30);
-  EXPECT_EQ(cursor->yhot, 30);
-  int wrong = 0;
-  for (int row = 0; row < 64; ++row) {
-    for (int col = 0; col < 64; ++col) {
-      const unsigned long argb = cursor->pixels[row * 64 + col] & 0xFFFFFFFF;
-      if (ReticleIsGreen(row / 2, col / 2) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  XFree(cursor);
-}
+TEST_F(AtDoubleScale, TheReticleIsTheResourceEnlargedTwice) { ExpectReticleOverTheField(game, 2); }
 }  // namespace

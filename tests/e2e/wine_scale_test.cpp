@@ -4,14 +4,10 @@
 // screen. No window manager: openbox would move a window that does not fit by itself.
 #include <gtest/gtest.h>
 
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xfixes.h>
-
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "../ReticleTable.h"
 #include "Expectations.h"
 #include "GameShots.h"
 #include "WineSession.h"
@@ -63,14 +59,6 @@ protected:
         if ((shot.At(x, y) == 0xFFFFFF) != ink.count({x, y})) return false;
     return true;
   }
-  void PressDevice(int x, int y) {
-    Display* dpy = SharedServer().Connection();
-    const auto [ox, oy] = game->ClientOrigin();
-    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), ox + x, oy + y, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XSync(dpy, False);
-  }
   std::map<std::string, std::set<std::pair<int, int>>> lines;
   std::unique_ptr<Game> game;
 };
@@ -96,33 +84,11 @@ TEST_F(At200Percent, TheFieldIsDrawnAtTwiceTheSizeWholeOnTheScreenAndPressesMapB
   EXPECT_TRUE(odd.empty()) << odd.size() << " colours that are neither black, a grey, white nor red";
   const auto at = TargetToShoot(FieldPixels(game->Shoot(), 2));
   ASSERT_TRUE(at);
-  PressDevice(2 * at->first + 1, 2 * at->second + 1);
+  game->Press(2 * at->first + 1, 2 * at->second + 1);  // device pixels of the client area
   EXPECT_TRUE(WaitUntil([&] { return Shows("Score: 1 Miss: 0"); }, 5s)) << "not a hit";
-  PressDevice(1599, 1199);
+  game->Press(1599, 1199);
   EXPECT_TRUE(WaitUntil([&] { return Shows("Score: 1 Miss: 1"); }, 5s)) << "not a miss";
 }
 
-TEST_F(At200Percent, TheReticleIsTheResourceEnlargedTwice) {
-  Display* dpy = SharedServer().Connection();
-  game->MovePointer(800, 600);
-  XFixesCursorImage* cursor = nullptr;
-  WaitUntil([&] {
-    if (cursor) XFree(cursor);
-    cursor = XFixesGetCursorImage(dpy);
-    return cursor && cursor->width == 64;
-  }, 5s);
-  ASSERT_NE(cursor, nullptr);
-  ASSERT_EQ(cursor->width, 64);
-  ASSERT_EQ(cursor->height, 64);
-  EXPECT_EQ(cursor->xhot, 30);
-  EXPECT_EQ(cursor->yhot, 30);
-  int wrong = 0;
-  for (int row = 0; row < 64; ++row)
-    for (int col = 0; col < 64; ++col) {
-      const unsigned long argb = cursor->pixels[row * 64 + col] & 0xFFFFFFFF;
-      if (ReticleIsGreen(row / 2, col / 2) ? argb != 0xFF00FF00 : (argb >> 24) != 0) ++wrong;
-    }
-  EXPECT_EQ(wrong, 0);
-  XFree(cursor);
-}
+TEST_F(At200Percent, TheReticleIsTheResourceEnlargedTwice) { ExpectReticleOverTheField(*game, 2); }
 }  // namespace
