@@ -300,6 +300,25 @@ class WebGame(unittest.TestCase):
             self.assertEqual(sizes[4], "hidden")
             self.assertGreaterEqual(sizes[5], 0, f"{width} x {height}: the field's top is cut off")
 
+    def test_the_field_lies_on_whole_device_pixels_and_presses_land_on_the_pixel_under_them(self):
+        game = self.open(screen=(1023, 767, 1, False))
+        game.wait_for_first_frame()
+        for width, height, ratio in ((1023, 767, 1), (1023, 767, 1.5), (1021, 765, 1.25), (1024, 768, 1)):
+            with self.subTest(screen=f"{width} x {height} at {ratio}"):
+                game.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                                  deviceScaleFactor=ratio, mobile=False)
+                def whole():
+                    left, top, _, _ = game.box()
+                    return abs(left * ratio - round(left * ratio)) < 1e-3 and abs(top * ratio - round(top * ratio)) < 1e-3
+                wait_until(whole, 5, "the field on whole device pixels")
+        # A press in the last pixel row and column: the field's last pixel, far from every figure's
+        # box, is a miss; a pixel off, it would be outside the field and nothing.
+        game.browser.call("Emulation.setDeviceMetricsOverride", width=1023, height=767, deviceScaleFactor=1, mobile=False)
+        wait_until(lambda: game.box()[2] == 800, 5, "the field at 800 x 600")
+        left, top, _, _ = game.box()
+        game.browser.press(left + 799.5, top + 599.5)
+        wait_until(lambda: game.scaled_line_shown("Score: 0 Miss: 1"), 10, "the miss")
+
     def test_every_button_pressed_on_an_empty_point_is_one_miss(self):
         game = self.open()
         game.wait_for_first_frame()

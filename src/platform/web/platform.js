@@ -138,6 +138,12 @@ Module.plok = {
     const device = (field) => Math.ceil(field * scale - 1e-9);  // as the C++ side counts them
     canvas.style.width = device(this.fieldWidth) / ratio + "px";
     canvas.style.height = device(this.fieldHeight) / ratio + "px";
+    // Centring can put the canvas between device pixels (an odd window width): the browser would
+    // resample it, and a press would land a pixel off. It is moved onto the nearest whole ones.
+    canvas.style.transform = "";
+    const box = canvas.getBoundingClientRect();
+    const snap = (v) => (Math.round(v * ratio) - v * ratio) / ratio;
+    if (snap(box.left) || snap(box.top)) canvas.style.transform = `translate(${snap(box.left)}px, ${snap(box.top)}px)`;
     if (scale !== this.scale) {
       this.scale = scale;
       this.scaleChanged = true;
