@@ -87,8 +87,26 @@ WindowManager::WindowManager() : FHome("openbox") {
                             {"XDG_CONFIG_HOME", FHome.Path() + "/config"}, {"XDG_CACHE_HOME", FHome.Path() + "/cache"},
                             {"XDG_DATA_HOME", FHome.Path() + "/data"}}),
                "/dev/null");
-  // A window manager announces itself with a check window on the root.
-  const bool ready = WaitUntil([&] { return !WindowLongs(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK").empty(); }, 10s);
+  // A window manager announces itself with a check window on the root, but openbox does that
+  // before the rest of its start-up, and a window mapped meanwhile may never be managed (its
+  // program then waits for it to show for ever). Ready is when it has framed a window mapped now.
+  Window probe = 0;
+  const bool ready = WaitUntil([&] { return !WindowLongs(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK").empty(); }, 10s) &&
+                     WaitUntil([&] {
+                       if (probe) XDestroyWindow(dpy, probe);
+                       probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+                       XMapWindow(dpy, probe);
+                       XSync(dpy, False);
+                       return WaitUntil([&] {
+                         Window root = 0, parent = 0, *children = nullptr;
+                         unsigned count = 0;
+                         if (!XQueryTree(dpy, probe, &root, &parent, &children, &count)) return false;
+                         if (children) XFree(children);
+                         return parent != root;
+                       }, 1s);
+                     }, 20s);
+  if (probe) XDestroyWindow(dpy, probe);
+  XSync(dpy, False);
   if (FPid < 0 || !ready) throw std::runtime_error("openbox did not start");
 }
 
