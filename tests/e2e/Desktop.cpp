@@ -295,8 +295,11 @@ Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin, int scale) {
   out.height = 600 * scale;
   out.rgb.resize(static_cast<std::size_t>(out.width * out.height));
   for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x)
-      out.rgb[static_cast<std::size_t>(y * out.width + x)] = shot.At(origin.first + x, origin.second + y);
+    for (int x = 0; x < out.width; ++x) {
+      const int sx = origin.first + x, sy = origin.second + y;
+      if (sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height)  // black where the shot has nothing
+        out.rgb[static_cast<std::size_t>(y * out.width + x)] = shot.At(sx, sy);
+    }
   return out;
 }
 

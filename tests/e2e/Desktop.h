@@ -158,7 +158,8 @@ private:
   pid_t FPid = -1;
 };
 
-// The 800 x 600 area (times scale) with its top-left at `origin` of a larger screenshot.
+// The 800 x 600 area (times scale) with its top-left at `origin` of a larger screenshot; black
+// where the screenshot does not reach.
 Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin, int scale = 1);
 // Runs a command with the environment changes and returns what it printed, "" on failure.
 std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);

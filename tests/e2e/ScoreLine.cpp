@@ -104,9 +104,11 @@ int ScaledMismatches(const Screenshot& shot, const std::string& text, double sca
   c.Font.Color = clWhite;
   c.TextOut(0, 0, text);
   int wrong = 0;
-  for (int y = 0; y < std::min(reference.DeviceHeight(), shot.height); ++y)
-    for (int x = 0; x < std::min(reference.DeviceWidth(), shot.width); ++x)
-      wrong += (c.Pixels(x, y) == clWhite) != (shot.At(x, y) == 0xFFFFFF);
+  for (int y = 0; y < reference.DeviceHeight(); ++y)
+    for (int x = 0; x < reference.DeviceWidth(); ++x) {
+      const bool white = x < shot.width && y < shot.height && shot.At(x, y) == 0xFFFFFF;
+      wrong += (c.Pixels(x, y) == clWhite) != white;
+    }
   SetDisplayScale(1);  // the other reference lines are drawn at 16 px
   return wrong;
 }
