@@ -3,8 +3,11 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/TextLayout.h"
 
 namespace vcl {
 
@@ -72,6 +75,18 @@ TTextRenderer& TFont::Renderer(double Scale) {
     FScaledPx = scaledPx;
   }
   return *FScaled;
+}
+
+int TCanvas::DrawWrapped(std::string_view Text, const TRect& Rect, bool WordBreak,
+                         const std::function<int(std::string_view)>& Measure, int LineHeight) {
+  const auto lines = WrapLines(Text, WordBreak ? Rect.Right - Rect.Left : INT_MAX, Measure);
+  int y = Rect.Top;
+  for (std::string_view line : lines) {
+    if (y >= Rect.Bottom) break;
+    DrawRun(Rect.Left, y, line, Rect);
+    y += LineHeight;
+  }
+  return y - Rect.Top;
 }
 
 TBitmap::TBitmap() : FScale(DisplayScale()), FCanvas(std::make_unique<TBitmapCanvas>(*this)) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,11 @@ public:
 
   // Draws a run of text clipped to Clip, as TextOut and the word-wrapping DrawTextA do.
   void DrawRun(int X, int Y, std::string_view Text, const TRect& Clip);
+  // What DrawTextA does for backends that draw a run at a time: lines broken where Measure (field
+  // pixels) says a word passes the right edge when WordBreak, LineHeight apart, each drawn with
+  // DrawRun, all clipped to Rect. Returns the height of the text drawn.
+  int DrawWrapped(std::string_view Text, const TRect& Rect, bool WordBreak,
+                  const std::function<int(std::string_view)>& Measure, int LineHeight);
 
   // Draws into the canvas's own surface, as its methods do.
   friend int DrawTextA(TCanvas* hdc, const char* lpchText, int cchText, TRect* lpRect, std::uint32_t uFormat);

@@ -1,13 +1,10 @@
-// The canvas's text methods for backends that draw text one run at a time: lines measured and
-// broken here, each run drawn by the backend's DrawRun.
+// The canvas's text methods for backends that draw text one run at a time: lines measured with
+// the backend's font and broken by the shared DrawWrapped, each run drawn by the backend's DrawRun.
 #include "platform/TextRuns.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-
-#include "platform/TextLayout.h"
 
 namespace vcl {
 
@@ -28,16 +25,8 @@ int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uF
   if (hdc == nullptr || lpchText == nullptr || lpRect == nullptr) return 0;
   const std::string_view text(lpchText, cchText < 0 ? std::strlen(lpchText) : static_cast<std::size_t>(cchText));
   TFont& font = hdc->Font;
-  const int width = (uFormat & DT_WORDBREAK) != 0 ? lpRect->Right - lpRect->Left : INT32_MAX;
-  const auto lines = WrapLines(text, width, [&](std::string_view run) { return RunWidth(font, run); });
-  const int lineHeight = LineHeight(font);
-  int y = lpRect->Top;
-  for (std::string_view line : lines) {
-    if (y >= lpRect->Bottom) break;
-    hdc->DrawRun(lpRect->Left, y, line, *lpRect);
-    y += lineHeight;
-  }
-  return y - lpRect->Top;
+  return hdc->DrawWrapped(text, *lpRect, (uFormat & DT_WORDBREAK) != 0,
+                          [&](std::string_view run) { return RunWidth(font, run); }, LineHeight(font));
 }
 
 }  // namespace vcl

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/TextLayout.h"
 #include "platform/win32/Win32.h"
 
 namespace vcl {
@@ -265,17 +264,10 @@ int DrawTextA(HDC hdc, const char* lpchText, int cchText, TRect* lpRect, UINT uF
     // Lines broken in field pixels, by the face at its own size, then each drawn with the face at
     // the scale: the layout is the same on every screen.
     const TFieldMetrics metrics(hdc->Font);
-    const int width = (uFormat & DT_WORDBREAK) != 0 ? lpRect->Right - lpRect->Left : INT32_MAX;
-    const auto lines = WrapLines(utf8, width, [&](std::string_view run) { return metrics.Width(run); });
-    const int lineHeight = metrics.LineHeight();
-    int y = lpRect->Top;
-    for (std::string_view line : lines) {
-      if (y >= lpRect->Bottom) break;
-      hdc->DrawRun(lpRect->Left, y, line, *lpRect);
-      y += lineHeight;
-    }
+    const int height = hdc->DrawWrapped(utf8, *lpRect, (uFormat & DT_WORDBREAK) != 0,
+                                        [&](std::string_view run) { return metrics.Width(run); }, metrics.LineHeight());
     hdc->Changed();
-    return y - lpRect->Top;
+    return height;
   }
   const TTextSetup setup(*hdc, target->Dc);
   const std::wstring text = Wide(utf8);
