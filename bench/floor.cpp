@@ -1,12 +1,39 @@
 // The floor: the least any SDL implementation of the game can cost. The same window, woken 64
 // times a second, and ten software-composed frames a second (fill the 800 x 600 back buffer,
 // copy it to the window) with nothing drawn in them.
+// With PLOKPLOK_FLOOR_SOUND=FRAMES it is also the floor of a sound server's path: a stream of
+// that many frames a block held open from the start, and a click queued at once on every press.
 #include <SDL.h>
 
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <vector>
+
+namespace {
+// A device held open for the program's life; 0 without the setting or a device.
+SDL_AudioDeviceID OpenHeldDevice() {
+  const char* frames = std::getenv("PLOKPLOK_FLOOR_SOUND");
+  if (frames == nullptr || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+  SDL_AudioSpec wanted{};
+  wanted.freq = 44'100;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = static_cast<Uint16>(std::atoi(frames));
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device != 0) SDL_PauseAudioDevice(device, 0);
+  return device;
+}
+
+// A tenth of a second of a loud 1 kHz square wave.
+std::vector<Sint16> Click() {
+  std::vector<Sint16> samples(4410);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 22) % 2 != 0 ? 20000 : -20000;
+  return samples;
+}
+}  // namespace
 
 int main() {
   std::setlocale(LC_ALL, "");
@@ -22,6 +49,8 @@ int main() {
       "\u3046\u3049\u3063\u307C\u3093\uFF08[\uFF0B]\u03C9\u30FB\uFF40\uFF09\u3076\u3049\u3063\u307A", 192, 114, 800,
       600, 0);
   SDL_Surface* buffer = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGB888);
+  const SDL_AudioDeviceID device = OpenHeldDevice();
+  const std::vector<Sint16> click = Click();
   using namespace std::chrono;
   constexpr nanoseconds period{15'625'000};
   auto lastFrame = steady_clock::now() - seconds(1);
@@ -30,6 +59,10 @@ int main() {
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
         running = false;
+      if (event.type == SDL_MOUSEBUTTONDOWN && device != 0) {
+        SDL_ClearQueuedAudio(device);
+        SDL_QueueAudio(device, click.data(), static_cast<Uint32>(click.size() * sizeof click[0]));
+      }
     }
     const auto now = steady_clock::now();
     if (now - lastFrame >= milliseconds(100)) {
@@ -41,6 +74,7 @@ int main() {
     const auto earliest = (steady_clock::now() + milliseconds(1)).time_since_epoch();
     std::this_thread::sleep_until(steady_clock::time_point(period * ((earliest.count() + period.count() - 1) / period.count())));
   }
+  if (device != 0) SDL_CloseAudioDevice(device);
   SDL_FreeSurface(buffer);
   SDL_DestroyWindow(window);
   SDL_Quit();

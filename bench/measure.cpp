@@ -19,6 +19,7 @@
 #include "Desktop.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
+#include "platform/Sound.h"
 
 namespace {
 using namespace std::chrono;
@@ -52,7 +53,7 @@ struct SideBySide {
   long floorRssKb = 0, gameRssKb = 0;
 };
 
-SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gameEnv, pid_t server) {
+SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gameEnv, const std::vector<pid_t>& server) {
   Game floor({}, "", FLOOR_BINARY);
   if (!floor.WaitForWindow(std::chrono::milliseconds(5000), false)) {
     std::fprintf(stderr, "measure: the floor program showed no window\n");
@@ -64,12 +65,16 @@ SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gam
     std::exit(1);
   }
   std::this_thread::sleep_for(1s);  // past start-up
-  if (server > 0) {
+  if (!server.empty()) {
     // One shot, so the game has had a stream, then no shot for 5 s before and while counting.
     if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);
     std::this_thread::sleep_for(5s);
   }
-  const auto serverCpu = [&] { return server > 0 ? CpuSeconds(server) : 0.0; };
+  const auto serverCpu = [&] {
+    double total = 0;
+    for (const pid_t pid : server) total += CpuSeconds(pid);
+    return total;
+  };
   const double floor0 = CpuSeconds(floor.Pid()), game0 = CpuSeconds(game.Pid()), server0 = serverCpu();
   const auto t0 = steady_clock::now();
   std::this_thread::sleep_for(length);
@@ -87,7 +92,7 @@ SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gam
 // Three rounds, the median one by the ratio of game (and server) to floor: a figure of 1 % of a
 // core moves by a tenth between rounds as the machine's other work comes and goes.
 SideBySide RunSideBySide(seconds length, const std::map<std::string, std::string>& gameEnv = {},
-                         pid_t server = -1) {
+                         const std::vector<pid_t>& server = {}) {
   std::vector<SideBySide> rounds;
   for (int round = 0; round < 3; ++round) rounds.push_back(RunOnce(length, gameEnv, server));
   const auto ratio = [](const SideBySide& c) { return (c.gameCpuPerWall + c.serverCpuPerWall) / c.floorCpuPerWall; };
@@ -157,55 +162,121 @@ std::pair<double, double> FrameIntervals(const Game& game, seconds length) {
   return {gaps.front(), gaps[gaps.size() / 2]};
 }
 
-struct SoundFigures {
-  double floorCpuPerWall = 0;
-  double idleCpuPerWall = 0;  // the game and the server together
-  double serverCpuPerWall = 0;
-  int idleStreams = -1;
-  double medianMs = 0, worstMs = 0, coldMs = 0;
+// Press to sound, in milliseconds: the median and the worst of 10 presses with the sound
+// device warm, and one press after 6 s of silence (for the game, the one that opens its stream).
+struct Latency {
+  double medianMs = -1, worstMs = -1, coldMs = -1;
 };
 
-// Milliseconds from a press on a target to the first loud sample of its sound on the sink's
-// monitor; negative when none came.
-double PressToSound(const Game& game, const MonitorRecording& recording) {
-  const auto at = WaitForTarget(game);
-  if (!at) return -1;
+// The figures of one sound path: the game through it and the floor of the server's own path.
+struct SoundPath {
+  std::string name;
+  Latency game, floor;
+  int idleStreams = -1;  // the game's streams on the server after 6 s of silence
+};
+
+// Milliseconds from a press on a target (or, for the floor, anywhere) to the first loud sample
+// of its sound on the sink's monitor; negative when none came.
+double PressToSound(const Game& program, const MonitorRecording& recording, bool onTarget) {
+  std::pair<int, int> at{400, 300};
+  if (onTarget) {
+    const auto target = WaitForTarget(program);
+    if (!target) return -1;
+    at = *target;
+  }
   const std::size_t mark = recording.Mark();
   const auto t0 = steady_clock::now();
-  game.Press(at->first, at->second);
+  program.Press(at.first, at.second);
   if (!recording.WaitFor(mark + 22'050, 5s)) return -1;
   const auto samples = recording.Samples();
   std::size_t onset = mark;
   while (onset < samples.size() && std::abs(samples[onset]) < 1000) ++onset;
+  if (onset == samples.size()) return -1;
   const auto arrived = recording.ArrivalOf(onset);
   return arrived ? duration<double, std::milli>(*arrived - t0).count() : -1;
 }
 
-SoundFigures MeasureSound(seconds length) {
-  SoundFigures figures;
-  SoundServer server;
-  const SideBySide idle = RunSideBySide(length, server.ClientEnv(), server.Pid());
-  figures.idleStreams = server.SinkInputs();
-  figures.floorCpuPerWall = idle.floorCpuPerWall;
-  figures.serverCpuPerWall = idle.serverCpuPerWall;
-  figures.idleCpuPerWall = idle.gameCpuPerWall + idle.serverCpuPerWall;
-  const MonitorRecording recording = server.Record();
-  Game game(server.ClientEnv());
-  if (!game.WaitForWindow()) return figures;
+Latency PressesToSound(const Game& program, const MonitorRecording& recording, bool onTarget) {
+  Latency figures;
   std::vector<double> warm;
   for (int press = 0; press < 11; ++press) {
-    const double ms = PressToSound(game, recording);
+    const double ms = PressToSound(program, recording, onTarget);
     if (press > 0) warm.push_back(ms);  // the first opens the stream, as after any silence
     std::this_thread::sleep_for(300ms);
   }
   std::sort(warm.begin(), warm.end());
+  if (warm.front() < 0) return figures;
   figures.medianMs = (warm[4] + warm[5]) / 2;
   figures.worstMs = warm.back();
-  if (warm.front() < 0) figures.worstMs = -1;
-  std::this_thread::sleep_for(5s);  // the game lets its stream go
-  figures.coldMs = PressToSound(game, recording);
+  std::this_thread::sleep_for(6s);
+  figures.coldMs = PressToSound(program, recording, onTarget);
+  return figures;
+}
+
+// The floor of a server's path: the least a client of it can do. The floor program with a
+// stream of its own held open from its start, 32 frames a block, which plays a click at once on
+// a press; through the driver given.
+Latency FloorLatency(const SoundServer& server, const MonitorRecording& recording, const std::string& driver) {
+  auto env = server.ClientEnv();
+  env["SDL_AUDIODRIVER"] = driver;
+  env["PLOKPLOK_FLOOR_SOUND"] = "32";
+  Game floor(env, "", FLOOR_BINARY);
+  if (!floor.WaitForWindow(5000ms, false)) return {};
+  std::this_thread::sleep_for(500ms);
+  const Latency figures = PressesToSound(floor, recording, false);
+  floor.RequestClose();
+  floor.WaitExit(5s);
+  return figures;
+}
+
+SoundPath MeasurePath(const std::string& name, const SoundServer& server, const std::string& floorDriver,
+                      std::map<std::string, std::string> gameEnv = {}, const std::string& wrapper = "",
+                      const std::string& binary = GAME_BINARY) {
+  SoundPath path{name, {}, {}, -1};
+  const MonitorRecording recording = server.Record();
+  for (const auto& [key, value] : server.ClientEnv()) gameEnv.try_emplace(key, value);
+  Game game(gameEnv, wrapper, binary);
+  if (game.WaitForWindow(wrapper.empty() ? 5000ms : 20000ms)) {
+    path.game = PressesToSound(game, recording, true);
+    std::this_thread::sleep_for(vcl::SoundReleaseSilence + 3s);
+    path.idleStreams = server.SinkInputs();
+  }
   game.RequestClose();
   game.WaitExit(5s);
+  path.floor = FloorLatency(server, recording, floorDriver);
+  return path;
+}
+
+// The idle cost of the game and a sound server together, against the floor without sound.
+struct IdleWithServer {
+  std::string name;
+  SideBySide cost;
+  int idleStreams = -1;
+};
+
+struct SoundFigures {
+  std::vector<IdleWithServer> idle;
+  std::vector<SoundPath> paths;
+};
+
+const std::string WindowsGame = WINDOWS_BUILD_DIR "/plokplok.exe";
+
+SoundFigures MeasureSound(seconds length) {
+  SoundFigures figures;
+  {
+    SoundServer pulse(SoundServer::Kind::PulseAudio);
+    figures.idle.push_back({"PulseAudio", RunSideBySide(length, pulse.ClientEnv(), pulse.Pids()), pulse.SinkInputs()});
+    figures.paths.push_back(MeasurePath("Linux build, PulseAudio", pulse, "pulseaudio"));
+    if (std::filesystem::exists(WindowsGame) && std::system("command -v wine >/dev/null") == 0)
+      figures.paths.push_back(MeasurePath("Windows build under Wine, PulseAudio", pulse, "pulseaudio",
+                                          {{"PLOKPLOK_WINE_DLLS", "mscoree,mshtml,winemenubuilder.exe,winealsa.drv="}},
+                                          SCRIPTS_DIR "/wine-run.sh", WindowsGame));
+  }
+  {
+    SoundServer pipewire(SoundServer::Kind::PipeWire);
+    figures.idle.push_back({"PipeWire", RunSideBySide(length, pipewire.ClientEnv(), pipewire.Pids()), pipewire.SinkInputs()});
+    figures.paths.push_back(MeasurePath("Linux build, PipeWire", pipewire, "pipewire"));
+  }
   return figures;
 }
 
@@ -249,14 +320,29 @@ int Measure(seconds length) {
   return 0;
 }
 
+std::string Ms(double ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, ms < 0 ? "none" : "%.1f ms", ms);
+  return text;
+}
+
 void PrintSound(const SoundFigures& sound) {
-  std::printf("with PulseAudio, idle for 5 s: game + server %.4f (server %.4f), floor %.4f, over wall time: %.2fx "
-              "the floor (goal: at most 1.15x); streams held: %d (goal: 0)\n",
-              sound.idleCpuPerWall, sound.serverCpuPerWall, sound.floorCpuPerWall,
-              sound.idleCpuPerWall / sound.floorCpuPerWall, sound.idleStreams);
-  std::printf("press to sound on the sink: median %.1f ms, worst of 10 %.1f ms (goals: 20, 35); first press after 5 s "
-              "of silence %.1f ms (goal: 40)\n",
-              sound.medianMs, sound.worstMs, sound.coldMs);
+  for (const IdleWithServer& idle : sound.idle) {
+    const SideBySide& c = idle.cost;
+    std::printf("with %s, idle for 5 s: game + server %.4f (server %.4f), floor %.4f, over wall time: %.2fx the floor "
+                "(goal: at most 1.15x); streams held: %d (goal: 0)\n",
+                idle.name.c_str(), c.gameCpuPerWall + c.serverCpuPerWall, c.serverCpuPerWall, c.floorCpuPerWall,
+                (c.gameCpuPerWall + c.serverCpuPerWall) / c.floorCpuPerWall, idle.idleStreams);
+  }
+  for (const SoundPath& path : sound.paths) {
+    std::printf("press to sound, %s: median %s, worst of 10 %s, first after 6 s of silence %s; streams held after "
+                "the silence: %d\n",
+                path.name.c_str(), Ms(path.game.medianMs).c_str(), Ms(path.game.worstMs).c_str(),
+                Ms(path.game.coldMs).c_str(), path.idleStreams);
+    std::printf("    its floor (a client holding its stream, 32 frames a block): median %s, worst of 10 %s, after 6 s %s "
+                "(goals: 10, 20 and 30 ms, or within 2 ms of the floor)\n",
+                Ms(path.floor.medianMs).c_str(), Ms(path.floor.worstMs).c_str(), Ms(path.floor.coldMs).c_str());
+  }
 }
 
 int Soak(seconds length) {

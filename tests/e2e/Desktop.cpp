@@ -172,39 +172,84 @@ bool MonitorRecording::WaitFor(std::size_t count, std::chrono::milliseconds limi
   return WaitUntil([&] { return Mark() >= count; }, limit);
 }
 
-SoundServer::SoundServer() : FRuntime("pulse") { Start(); }
+SoundServer::SoundServer(Kind kind) : FKind(kind), FRuntime(kind == Kind::PipeWire ? "pipewire" : "pulse") { Start(); }
 
-SoundServer::~SoundServer() { Stop(FPid); }
+SoundServer::~SoundServer() {
+  for (auto pid = FPids.rbegin(); pid != FPids.rend(); ++pid) Stop(*pid);
+}
 
 std::map<std::string, std::string> SoundServer::ClientEnv() const {
   return {{"XDG_RUNTIME_DIR", FRuntime.Path()},
           {"PULSE_SERVER", "unix:" + FRuntime.Path() + "/pulse/native"},
-          {"PULSE_COOKIE", FRuntime.Path() + "/cookie"}};
+          {"PULSE_COOKIE", FRuntime.Path() + "/cookie"},
+          {"PIPEWIRE_RUNTIME_DIR", FRuntime.Path()},
+          {"PIPEWIRE_REMOTE", "pipewire-0"},
+          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + FRuntime.Path() + "/bus"}};
 }
 
 void SoundServer::Start() {
-  if (FPid > 0) return;
+  if (!FPids.empty()) return;
   std::filesystem::create_directories(FRuntime.Path() + "/home");
+  if (FKind == Kind::PipeWire)
+    StartPipeWire();
+  else
+    StartPulseAudio();
+}
+
+void SoundServer::StartPulseAudio() {
   // No configuration but these modules: a local socket open to this user, and a sink that plays
   // into nothing, made the default.
-  FPid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                "--load=module-native-protocol-unix auth-anonymous=1",
-                "--load=module-null-sink sink_name=null rate=44100",
-                "--load=module-always-sink"},
-               Environment({{"XDG_RUNTIME_DIR", FRuntime.Path()}, {"HOME", FRuntime.Path() + "/home"},
-                            {"DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}}),
-               "/dev/null");
-  if (FPid < 0) throw std::runtime_error("cannot start pulseaudio");
-  const bool ready = WaitUntil([&] { return !CommandOutput({"pactl", "info"}, ClientEnv()).empty(); }, 10s);
-  if (!ready) throw std::runtime_error("pulseaudio did not answer");
+  const pid_t pid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                           "--load=module-native-protocol-unix auth-anonymous=1",
+                           "--load=module-null-sink sink_name=null rate=44100", "--load=module-always-sink"},
+                          Environment({{"XDG_RUNTIME_DIR", FRuntime.Path()}, {"HOME", FRuntime.Path() + "/home"},
+                                       {"DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", ""}}),
+                          "/dev/null");
+  if (pid < 0) throw std::runtime_error("cannot start pulseaudio");
+  FPids.push_back(pid);
+  if (!WaitUntil([&] { return !CommandOutput({"pactl", "info"}, ClientEnv()).empty(); }, 10s))
+    throw std::runtime_error("pulseaudio did not answer");
   CommandOutput({"pactl", "set-default-sink", "null"}, ClientEnv());
 }
 
-void SoundServer::Kill() { KillNow(FPid); }
+void SoundServer::StartPipeWire() {
+  // Each waits for the one before: wireplumber needs the bus and pipewire's socket, and
+  // pipewire-pulse answers only once the session manager runs.
+  const auto env = Environment({{"XDG_RUNTIME_DIR", FRuntime.Path()}, {"HOME", FRuntime.Path() + "/home"},
+                                {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"PIPEWIRE_RUNTIME_DIR", ""},
+                                {"PIPEWIRE_REMOTE", ""}, {"PULSE_SERVER", ""},
+                                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + FRuntime.Path() + "/bus"}});
+  const auto start = [&](const std::vector<std::string>& argv, const std::string& socket) {
+    const pid_t pid = Spawn(argv, env, "/dev/null");
+    if (pid < 0) throw std::runtime_error("cannot start " + argv[0]);
+    FPids.push_back(pid);
+    if (!socket.empty() && !WaitUntil([&] { return std::filesystem::exists(FRuntime.Path() + "/" + socket); }, 10s))
+      throw std::runtime_error(argv[0] + " did not start");
+  };
+  start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + FRuntime.Path() + "/bus"}, "bus");
+  start({"pipewire"}, "pipewire-0");
+  start({"wireplumber"}, "");
+  start({"pipewire-pulse"}, "pulse/native");
+  if (!WaitUntil([&] { return !CommandOutput({"pactl", "info"}, ClientEnv()).empty(); }, 10s))
+    throw std::runtime_error("pipewire-pulse did not answer");
+  if (CommandOutput({"pactl", "load-module", "module-null-sink", "sink_name=null"}, ClientEnv()).empty())
+    throw std::runtime_error("pipewire-pulse made no null sink");
+  // The sink shows once wireplumber has seen it, and only then can it be made the default.
+  const bool sink = WaitUntil([&] {
+    CommandOutput({"pactl", "set-default-sink", "null"}, ClientEnv());
+    return CommandOutput({"pactl", "get-default-sink"}, ClientEnv()) == "null\n";
+  }, 10s);
+  if (!sink) throw std::runtime_error("the null sink never became the default");
+}
+
+void SoundServer::Kill() {
+  for (auto pid = FPids.rbegin(); pid != FPids.rend(); ++pid) KillNow(*pid);
+  FPids.clear();
+}
 
 int SoundServer::SinkInputs() const {
+  if (FPids.empty()) return -1;
   const std::string out = CommandOutput({"pactl", "list", "short", "sink-inputs"}, ClientEnv());
-  if (FPid <= 0) return -1;
   return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
 }
 

@@ -70,17 +70,21 @@ private:
   std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> FArrivals;  // (end, when)
 };
 
-// A PulseAudio server with a null sink as its default sink, in a private runtime folder.
+// A sound server with a null sink, named "null", as its default sink, in a private runtime folder:
+// PulseAudio, or PipeWire as Debian's desktops run it (pipewire, wireplumber and pipewire-pulse on
+// a session bus of their own), which answers PulseAudio clients too.
 class SoundServer {
 public:
-  SoundServer();
+  enum class Kind { PulseAudio, PipeWire };
+  explicit SoundServer(Kind kind = Kind::PulseAudio);
   ~SoundServer();
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
 
   // What a client needs to find this server (and only this one).
   std::map<std::string, std::string> ClientEnv() const;
-  pid_t Pid() const { return FPid; }
+  // The server's processes, for counting their CPU time.
+  const std::vector<pid_t>& Pids() const { return FPids; }
   // Playback streams on the server now; -1 when it cannot be asked.
   int SinkInputs() const;
   // Records the null sink's monitor, mono at 44.1 kHz as the game's sounds are.
@@ -89,8 +93,11 @@ public:
   void Start();
 
 private:
+  void StartPulseAudio();
+  void StartPipeWire();
+  Kind FKind;
   TempDir FRuntime;
-  pid_t FPid = -1;
+  std::vector<pid_t> FPids;  // in the order started
 };
 
 // weston with its x11 backend, showing its output as a window of the shared Xvfb: a 1024 x 768

@@ -96,8 +96,14 @@ TEST_F(UnderAWindowManager, FrameAtItsPlaceWithoutMaximizeOrResize) {
   EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(800, 600));
 }
 
-TEST(WithASoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream) {
-  SoundServer server;
+// PulseAudio, and PipeWire as Debian's desktop runs it. On PipeWire the game's stream is one of
+// its own protocol, not one through its PulseAudio emulation, which is heard 15 ms later.
+class OnEachSoundServer : public ::testing::TestWithParam<SoundServer::Kind> {};
+INSTANTIATE_TEST_SUITE_P(, OnEachSoundServer, ::testing::Values(SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire),
+                         [](const auto& info) { return info.param == SoundServer::Kind::PipeWire ? "PipeWire" : "PulseAudio"; });
+
+TEST_P(OnEachSoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream) {
+  SoundServer server(GetParam());
   const MonitorRecording recording = server.Record();
   Game game(server.ClientEnv());
   ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
@@ -138,6 +144,11 @@ TEST(WithASoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream)
 
   // Once the last sound has been silent for a while, the game lets its stream go.
   EXPECT_GE(server.SinkInputs(), 1);
+  if (GetParam() == SoundServer::Kind::PipeWire) {
+    const std::string streams = CommandOutput({"pactl", "list", "sink-inputs"}, server.ClientEnv());
+    EXPECT_NE(streams.find("Driver: PipeWire"), std::string::npos) << streams;
+    EXPECT_EQ(streams.find("client.api = \"pipewire-pulse\""), std::string::npos) << streams;
+  }
   EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, 6s)) << "the idle game still holds a stream";
   ExpectCleanExit(game);
   EXPECT_EQ(game.StdErr(), "");
@@ -145,8 +156,8 @@ TEST(WithASoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream)
 
 // The window goes at once; the process follows as soon as the server lets the stream go, which a
 // null sink that nobody listens to takes up to two seconds over.
-TEST(WithASoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {
-  SoundServer server;
+TEST_P(OnEachSoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {
+  SoundServer server(GetParam());
   Game game(server.ClientEnv());
   ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
   const auto at = WaitForTarget(game);

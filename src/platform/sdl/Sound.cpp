@@ -19,6 +19,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int SampleRate = 44'100;
 constexpr Uint16 DeviceFrames = 256;  // about 6 ms a block: a shot is heard at once
+// PipeWire's graph runs at the shortest period any of its streams asks for, and a stream's
+// samples wait about two periods: 128 frames (2.9 ms) is heard within 10 ms, and the graph runs
+// that fast only while the game holds its stream.
+constexpr Uint16 PipeWireFrames = 128;
 constexpr int BytesPerSecond = SampleRate * 2;
 
 // The audio device lives on a thread of its own. Opening a stream on a sound server takes a few
@@ -110,14 +114,36 @@ private:
     Decoded.clear();
   }
 
+  // Starts SDL's audio with the driver that is heard soonest; false when none starts. Where a
+  // PipeWire server plays sound, SDL 2.26 still takes its PulseAudio driver first, and a sound
+  // through PipeWire's PulseAudio emulation comes 15 to 20 ms later than through PipeWire's own
+  // protocol. So PipeWire is asked first, and kept when it has somewhere to play (a desktop may
+  // run PipeWire for screen sharing only, with PulseAudio for sound). A driver the player names
+  // in SDL_AUDIODRIVER is left to SDL.
+  static bool StartAudio(Uint16& frames) {
+    frames = DeviceFrames;
+    if (SDL_getenv("SDL_AUDIODRIVER") == nullptr) {
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+      const bool pipewire = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+      SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+      if (pipewire && SDL_GetNumAudioDevices(0) > 0) {
+        frames = PipeWireFrames;
+        return true;
+      }
+      if (pipewire) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
+
   // Starts SDL's audio and opens a device; 0, with audio stopped again, when there is none.
   SDL_AudioDeviceID OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    Uint16 frames = 0;
+    if (!StartAudio(frames)) return 0;
     SDL_AudioSpec wanted{};
     wanted.freq = SampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = DeviceFrames;
+    wanted.samples = frames;
     // No format changes allowed: SDL converts to the device's own, so the sounds are decoded
     // once for every device.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
