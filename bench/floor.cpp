@@ -72,7 +72,13 @@ int main() {
       lastFrame = now;
     }
     const auto earliest = (steady_clock::now() + milliseconds(1)).time_since_epoch();
-    std::this_thread::sleep_until(steady_clock::time_point(period * ((earliest.count() + period.count() - 1) / period.count())));
+    const steady_clock::time_point deadline(period * ((earliest.count() + period.count() - 1) / period.count()));
+    // With a sound, a press is answered the moment it comes.
+    if (device != 0) {
+      const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+      if (left > 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>(left)) == 1) continue;
+    }
+    std::this_thread::sleep_until(deadline);
   }
   if (device != 0) SDL_CloseAudioDevice(device);
   SDL_FreeSurface(buffer);

@@ -61,7 +61,7 @@ SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gam
   }
   Game game(gameEnv);  // mapped last, so it is the one on top
   if (!game.WaitForWindow()) {
-    std::fprintf(stderr, "measure: the game showed no window\n");
+    std::fprintf(stderr, "measure: the game showed no window: %s\n", game.StdErr().c_str());
     std::exit(1);
   }
   std::this_thread::sleep_for(1s);  // past start-up
@@ -184,6 +184,13 @@ double PressToSound(const Game& program, const MonitorRecording& recording, bool
     if (!target) return -1;
     at = *target;
   }
+  // The last sound has ended (a tenth of a second of silence on the sink), so the first loud
+  // sample after the press is this press's.
+  const bool quiet = WaitUntil([&] {
+    const auto samples = recording.Samples();
+    return samples.size() > 4410 && std::all_of(samples.end() - 4410, samples.end(), [](std::int16_t v) { return v == 0; });
+  }, 5s);
+  if (!quiet) return -1;
   const std::size_t mark = recording.Mark();
   const auto t0 = steady_clock::now();
   program.Press(at.first, at.second);
@@ -261,21 +268,28 @@ struct SoundFigures {
 
 const std::string WindowsGame = WINDOWS_BUILD_DIR "/plokplok.exe";
 
-SoundFigures MeasureSound(seconds length) {
+// Every path this machine can start, or those whose names contain `only`: the Linux build through
+// PulseAudio and through PipeWire, the Windows build under Wine through PulseAudio (last: Wine's
+// services linger a few seconds after a program ends).
+SoundFigures MeasureSound(seconds length, const std::string& only = "") {
   SoundFigures figures;
-  {
-    SoundServer pulse(SoundServer::Kind::PulseAudio);
-    figures.idle.push_back({"PulseAudio", RunSideBySide(length, pulse.ClientEnv(), pulse.Pids()), pulse.SinkInputs()});
-    figures.paths.push_back(MeasurePath("Linux build, PulseAudio", pulse, "pulseaudio"));
-    if (std::filesystem::exists(WindowsGame) && std::system("command -v wine >/dev/null") == 0)
-      figures.paths.push_back(MeasurePath("Windows build under Wine, PulseAudio", pulse, "pulseaudio",
-                                          {{"PLOKPLOK_WINE_DLLS", "mscoree,mshtml,winemenubuilder.exe,winealsa.drv="}},
-                                          SCRIPTS_DIR "/wine-run.sh", WindowsGame));
-  }
-  {
+  const auto wanted = [&](const std::string& name) { return name.find(only) != std::string::npos; };
+  if (wanted("PipeWire")) {
     SoundServer pipewire(SoundServer::Kind::PipeWire);
     figures.idle.push_back({"PipeWire", RunSideBySide(length, pipewire.ClientEnv(), pipewire.Pids()), pipewire.SinkInputs()});
     figures.paths.push_back(MeasurePath("Linux build, PipeWire", pipewire, "pipewire"));
+  }
+  const bool wine = std::filesystem::exists(WindowsGame) && std::system("command -v wine >/dev/null") == 0;
+  if (wanted("PulseAudio") || wanted("Wine")) {
+    SoundServer pulse(SoundServer::Kind::PulseAudio);
+    if (wanted("PulseAudio")) {
+      figures.idle.push_back({"PulseAudio", RunSideBySide(length, pulse.ClientEnv(), pulse.Pids()), pulse.SinkInputs()});
+      figures.paths.push_back(MeasurePath("Linux build, PulseAudio", pulse, "pulseaudio"));
+    }
+    if (wine && wanted("Wine"))
+      figures.paths.push_back(MeasurePath("Windows build under Wine, PulseAudio", pulse, "pulseaudio",
+                                          {{"PLOKPLOK_WINE_DLLS", "mscoree,mshtml,winemenubuilder.exe,winealsa.drv="}},
+                                          SCRIPTS_DIR "/wine-run.sh", WindowsGame));
   }
   return figures;
 }
@@ -290,6 +304,11 @@ pid_t BusyLoop() {
 }
 
 void PrintSound(const SoundFigures& sound);
+
+void PrintCpu(const SideBySide& cost) {
+  std::printf("CPU over wall time: game %.4f, floor %.4f: %.2fx the floor (goal: at most 1.3x)\n",
+              cost.gameCpuPerWall, cost.floorCpuPerWall, cost.gameCpuPerWall / cost.floorCpuPerWall);
+}
 
 int Measure(seconds length) {
   const SideBySide cost = RunSideBySide(length);
@@ -307,8 +326,7 @@ int Measure(seconds length) {
   running.WaitExit(3s);
   const SoundFigures sound = MeasureSound(length);
 
-  std::printf("CPU over wall time: game %.4f, floor %.4f: %.2fx the floor (goal: at most 1.3x)\n",
-              cost.gameCpuPerWall, cost.floorCpuPerWall, cost.gameCpuPerWall / cost.floorCpuPerWall);
+  PrintCpu(cost);
   std::printf("resident memory: game %.1f MB, floor %.1f MB: floor + %.1f MB (goal: at most floor + 12 MB)\n",
               cost.gameRssKb / 1024.0, cost.floorRssKb / 1024.0, (cost.gameRssKb - cost.floorRssKb) / 1024.0);
   std::printf("start to first frame: %.0f ms, median of 3 warm starts (goal: under 150 ms)\n", firstFrame);
@@ -386,10 +404,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) return Soak(seconds(std::atol(argv[2])));
   if (argc == 3 && std::strcmp(argv[1], "--seconds") == 0) return Measure(seconds(std::atol(argv[2])));
   if (argc == 1) return Measure(10s);
-  if (argc == 3 && std::strcmp(argv[1], "--sound") == 0) {  // the sound figures alone, against the floor
-    PrintSound(MeasureSound(seconds(std::atol(argv[2]))));
+  if (argc == 3 && std::strcmp(argv[1], "--cpu") == 0) {  // the idle cost alone, against the floor
+    PrintCpu(RunSideBySide(seconds(std::atol(argv[2]))));
     return 0;
   }
-  std::fprintf(stderr, "usage: measure [--seconds N | --sound SECONDS | --soak SECONDS]\n");
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--sound") == 0) {  // the sound figures alone
+    PrintSound(MeasureSound(seconds(std::atol(argv[2])), argc == 4 ? argv[3] : ""));
+    return 0;
+  }
+  std::fprintf(stderr, "usage: measure [--seconds N | --cpu SECONDS | --sound SECONDS [PipeWire|PulseAudio|Wine] | --soak SECONDS]\n");
   return 2;
 }

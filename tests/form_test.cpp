@@ -1,6 +1,10 @@
 // Start-up, the message loop's idle passes, and when a pass ticks or draws.
 #include "GameFixture.h"
 
+#ifndef _WIN32
+#include <SDL.h>
+#endif
+
 namespace {
 class GameWindow : public GameFixture {};
 
@@ -89,6 +93,40 @@ TEST_F(GameWindow, IdlePassTicksOrDraws) {
     }
   }
 }
+
+#ifndef _WIN32
+// SDL's queue, as the display fills it: a press on the game's window, or an event of another kind.
+void Post(Uint32 type) {
+  SDL_Event event{};
+  event.type = type;
+  if (type == SDL_MOUSEBUTTONDOWN) {
+    for (Uint32 id = 1; id < 100 && event.button.windowID == 0; ++id)
+      if (SDL_GetWindowFromID(id) != nullptr) event.button.windowID = id;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.x = 5;  // no target is there
+    event.button.y = 590;
+  }
+  SDL_PushEvent(&event);
+}
+
+// The wait between ticks hands a press to the form the moment it comes, so its sound starts then
+// rather than at the next tick; a press behind another event keeps its turn, for the loop.
+TEST_F(GameWindow, APressDuringTheWaitBetweenTicksIsAShotBeforeTheWaitEnds) {
+  InstallTestClock(nullptr);  // the real wait
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  Post(SDL_MOUSEBUTTONDOWN);
+  Sleep(1);
+  EXPECT_EQ(Form->FMiss, 1);
+  Post(SDL_USEREVENT);
+  Post(SDL_MOUSEBUTTONDOWN);
+  Sleep(1);
+  EXPECT_EQ(Form->FMiss, 1);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONDOWN), 1);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  InstallTestClock(&Clock);
+}
+#endif
 
 TEST(Pace, SleepEndsOnTheNext64HzTickAtLeastTheAskedTimeLater) {
   using std::chrono::nanoseconds;

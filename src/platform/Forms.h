@@ -2,6 +2,7 @@
 // cursor table.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -163,6 +164,12 @@ private:
   // waits until one comes (dispatching it, where the system hands it over as it waits).
   bool DispatchWaitingEvent();
   void WaitForEvent();
+  // The backend's wait between ticks (ClockSource.h) hands a press that comes meanwhile to the
+  // form at once, so a shot is heard the moment it is made rather than at the next tick: waits at
+  // about Remaining for one; dispatches it and answers true when a press is the first event
+  // waiting; false when the time is up or another event waits first (it keeps its turn in Run).
+  bool DispatchPressWithin(std::chrono::nanoseconds Remaining);
+  friend void SleepToNextTick(std::uint32_t Milliseconds);
   // The backend's side of Finalize, after sound and cursors: the icon, text drawing, video.
   void StopPlatform();
   void DestroyForms();

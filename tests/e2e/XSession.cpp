@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -207,6 +208,12 @@ Game::Game(std::map<std::string, std::string> extraEnv, const std::string& wrapp
     }
   }
   argv.push_back(binary);
+  // Another program's window of the same title (the measurements' floor beside the game) is not this one.
+  Display* dpy = SharedServer().Connection();
+  FindWindow(dpy, DefaultRootWindow(dpy), [&](Window w) {
+    if (WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING") == GameTitle) FOthers.push_back(w);
+    return false;
+  });
   FPid = Spawn(argv, Environment(extraEnv), FErrFile);
 }
 
@@ -231,7 +238,11 @@ bool Game::WaitForWindow(std::chrono::milliseconds limit, bool withScoreLine) {
   Display* dpy = SharedServer().Connection();
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
-    if (!FWindow) FWindow = FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle);
+    if (!FWindow)
+      FWindow = FindWindow(dpy, DefaultRootWindow(dpy), [&](Window w) {
+        return std::find(FOthers.begin(), FOthers.end(), w) == FOthers.end() &&
+               WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING") == GameTitle;
+      });
     if (FWindow) {
       XWindowAttributes a;
       if (XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable) {

@@ -107,6 +107,7 @@ public:
 private:
   pid_t FPid = -1;
   Window FWindow = 0;
+  std::vector<Window> FOthers;  // windows of the same title that were there before this one
   std::string FErrFile;
   std::optional<ExitStatus> FStatus;
 };

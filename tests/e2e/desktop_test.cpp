@@ -14,6 +14,7 @@
 
 #include "Desktop.h"
 #include "Expectations.h"
+#include "SoundChecks.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
 #include "platform/Resources.h"
@@ -108,40 +109,7 @@ TEST_P(OnEachSoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStre
   Game game(server.ClientEnv());
   ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
 
-  // Hits until the red bonus shows; the first hit's sound is checked on the way.
-  std::optional<std::array<int, 4>> red;
-  for (int shot = 0; shot < 60 && !red; ++shot) {
-    const auto at = WaitForTarget(game);
-    ASSERT_TRUE(at);
-    const std::size_t mark = recording.Mark();
-    game.Press(at->first, at->second);
-    if (shot == 0) {
-      ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
-      const auto samples = recording.Samples();
-      EXPECT_GT(Likeness(samples, mark, "WAVE_HIT"), 0.95);
-      EXPECT_LT(Likeness(samples, mark, "WAVE_BONUS"), 0.5);
-    }
-    ASSERT_TRUE(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{shot + 1, 0}));
-    red = RedBox(game.Shoot());
-  }
-  ASSERT_TRUE(red) << "no red figure after 60 shots";
-  const ScoreLine before = ReadScoreLine(game.Shoot()).value_or(ScoreLine{});
-  // The last hit's sound has ended: all that follows is the bonus sound.
-  ASSERT_TRUE(WaitUntil([&] {
-    const auto samples = recording.Samples();
-    return samples.size() > 4410 && std::all_of(samples.end() - 4410, samples.end(), [](std::int16_t v) { return v == 0; });
-  }, 3s));
-  const std::size_t mark = recording.Mark();
-  red = RedBox(game.Shoot());
-  ASSERT_TRUE(red);
-  game.Press((*red)[0] + 40, (*red)[1] + 30);
-  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{before.score + 1000, 0}),
-            (ScoreLine{before.score + 1000, 0}));
-  ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
-  const auto samples = recording.Samples();
-  EXPECT_GT(Likeness(samples, mark, "WAVE_BONUS"), 0.95);
-  EXPECT_LT(Likeness(samples, mark, "WAVE_HIT"), 0.5);
-
+  ASSERT_NO_FATAL_FAILURE(ExpectHitAndBonusHeard(game, recording));
   // Once the last sound has been silent for a while, the game lets its stream go.
   EXPECT_GE(server.SinkInputs(), 1);
   if (GetParam() == SoundServer::Kind::PipeWire) {

@@ -136,12 +136,13 @@ TEST(Faults, GameWritesNothingAndReadsOnlySystemFiles) {
   const auto files = OpenedFiles(log);
   std::remove(log.c_str());
   ASSERT_FALSE(files.empty());
-  // The system's libraries, fonts, locale, X and sound data, and the kernel's own files.
+  // The system's libraries, fonts, locale, X and sound data (PipeWire's client looks up the user's
+  // name), and the kernel's own files.
   const std::regex system(
-      R"(^(/(usr/)?lib(32|64|x32)?/|/etc/ld\.so|/usr/(local/)?share/(fonts|fontconfig|locale|X11|alsa|zoneinfo)(/|$)|)"
-      R"(/etc/fonts/|/var/cache/fontconfig|/etc/(localtime|alsa/|asound\.conf|machine-id|pulse/)|)"
+      R"(^(/(usr/)?lib(32|64|x32)?/|/etc/ld\.so|/usr/(local/)?share/(fonts|fontconfig|locale|X11|alsa|pipewire|zoneinfo)(/|$)|)"
+      R"(/etc/fonts/|/var/cache/fontconfig|/etc/(localtime|alsa/|asound\.conf|machine-id|pulse/|pipewire/|passwd$|nsswitch\.conf$)|)"
       R"(/var/lib/dbus/machine-id|/proc/|/sys/|/dev/|)"
-      R"((/root|/home/[^/]+)/\.(cache/fontconfig|fonts|local/share/fonts|Xauthority|asoundrc|config/pulse)(/|$)))");
+      R"((/root|/home/[^/]+)/\.(cache/fontconfig|fonts|local/share/fonts|Xauthority|asoundrc|config/(pulse|pipewire))(/|$)))");
   for (const auto& [path, flags] : files) {
     EXPECT_EQ(flags.find("O_WRONLY"), std::string::npos) << path << " " << flags;
     const bool device = path == "/dev/null";

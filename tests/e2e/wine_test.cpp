@@ -10,6 +10,7 @@
 #include "Expectations.h"
 #include "GameShots.h"
 #include "ScoreLine.h"
+#include "SoundChecks.h"
 #include "WineSession.h"
 
 namespace {
@@ -123,23 +124,18 @@ TEST_F(UnderWine, ClosingTheWindowEndsTheGameAtOnce) {
   game.reset();
 }
 
-// Wine's PulseAudio driver, to a private server's null sink: a hit sounds as WAVE_HIT.
-TEST(UnderWineWithASoundServer, AHitScoresAndIsHeard) {
+// Through WASAPI and Wine's PulseAudio driver to a private server's null sink: the hit and the
+// bonus heard as their sounds, and the stream let go once the game is silent.
+TEST(UnderWineWithASoundServer, HitAndBonusAreHeardAndAnIdleGameHoldsNoStream) {
   SoundServer server;
   const MonitorRecording recording = server.Record();
   auto env = server.ClientEnv();
   env["PLOKPLOK_WINE_DLLS"] = PulseOnly;
   auto game = StartWineGame(env);
   ASSERT_TRUE(game);
-  const auto at = WaitForTarget(*game);
-  ASSERT_TRUE(at);
-  const std::size_t mark = recording.Mark();
-  game->Press(at->first, at->second);
-  EXPECT_EQ(WaitForScoreLine([&] { return game->Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
-  ASSERT_TRUE(recording.WaitFor(mark + 30'000, 10s));
-  const auto samples = recording.Samples();
-  EXPECT_GT(Likeness(samples, mark, "WAVE_HIT"), 0.95);
-  EXPECT_LT(Likeness(samples, mark, "WAVE_BONUS"), 0.5);
+  ASSERT_NO_FATAL_FAILURE(ExpectHitAndBonusHeard(*game, recording));
+  EXPECT_GE(server.SinkInputs(), 1);
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, 6s)) << "the idle game still holds a stream";
   ExpectCleanExit(*game);
 }
 

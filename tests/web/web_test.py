@@ -26,14 +26,33 @@ WHITE = (255, 255, 255)
 RED = (255, 0, 0)
 SCORE_BOX = (0, 0, 240, 22)  # where the score line is drawn, with room for long numbers
 
-# Records what every buffer source that starts holds, before the page's own scripts run.
+# Records what every buffer source that starts holds, before the page's own scripts run; and when
+# it starts: in the task of the last press (before any timer after it), and how long after it.
 SOUND_PROBE = """
 window.plokStarts = [];
+addEventListener("mousedown", (e) => {
+  window.plokPress = performance.now();
+  window.plokInPressTask = true;
+  setTimeout(() => { window.plokInPressTask = false; }, 0);
+}, true);
+window.AudioContext = class extends AudioContext {
+  constructor(...args) {
+    super(...args);
+    this.addEventListener("statechange", () => {
+      if (this.state === "running" && window.plokRunningAfterPressMs === undefined)
+        window.plokRunningAfterPressMs = performance.now() - window.plokPress;
+    });
+  }
+};
 const start = AudioBufferSourceNode.prototype.start;
 AudioBufferSourceNode.prototype.start = function (...args) {
   const samples = this.buffer.getChannelData(0);
   window.plokStarts.push({rate: this.buffer.sampleRate, length: this.buffer.length,
-                          head: Array.from(samples.subarray(0, 256))});
+                          head: Array.from(samples.subarray(0, 256)),
+                          inPressTask: window.plokInPressTask === true,
+                          afterPressMs: performance.now() - window.plokPress,
+                          state: this.context.state, baseLatency: this.context.baseLatency,
+                          outputLatency: this.context.outputLatency});
   return start.apply(this, args);
 };
 """
@@ -348,8 +367,23 @@ class WebGame(unittest.TestCase):
         self.assertEqual(starts[0]["length"], len(hit))
         self.assertEqual(starts[0]["head"], hit[:256])
         self.assertNotEqual(starts[0]["head"], wave_samples("WAVE_BONUS.wav")[:256])
+        # Started in the press's own task, not at the game's next tick.
+        self.assertTrue(starts[0]["inPressTask"], starts[0])
         # The press was the gesture that lets the page's sound start.
         wait_until(lambda: game.browser.evaluate("Module.plok.audio.state") == "running", 5, "the sound to run")
+        # A second hit, the sound already running: what a player hears after the first.
+        x, y = game.young_figure()["top"]
+        game.press(x + 10, y + 40)
+        game.wait_for_line("Score: 2 Miss: 0")
+        starts = game.browser.evaluate("window.plokStarts")
+        self.assertEqual(len(starts), 2)
+        self.assertTrue(starts[1]["inPressTask"], starts[1])
+        latency = game.browser.evaluate("[Module.plok.audio.baseLatency, Module.plok.audio.outputLatency, "
+                                        "window.plokRunningAfterPressMs]")
+        print(f"press to start(): first {starts[0]['afterPressMs']:.1f} ms (context {starts[0]['state']}, "
+              f"running {latency[2]:.1f} ms after the press), "
+              f"second {starts[1]['afterPressMs']:.1f} ms; baseLatency {latency[0] * 1000:.1f} ms, "
+              f"outputLatency {latency[1] * 1000:.1f} ms", file=sys.stderr)
 
     def test_the_tenth_point_brings_the_red_bonus_along_the_top(self):
         # Presses on the figures the screenshots show, until a red one comes.

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ClockSource.h"
+#include "platform/Forms.h"
 
 namespace vcl {
 
@@ -14,8 +15,11 @@ std::int64_t SystemCounterFrequency() { return static_cast<std::int64_t>(SDL_Get
 
 void SleepToNextTick(std::uint32_t Milliseconds) {
   using std::chrono::steady_clock;
-  const auto deadline = SleepDeadline(steady_clock::now().time_since_epoch(), Milliseconds);
-  std::this_thread::sleep_until(steady_clock::time_point(deadline));
+  const steady_clock::time_point deadline(SleepDeadline(steady_clock::now().time_since_epoch(), Milliseconds));
+  // Waiting on the display's events, so that a press is a shot the moment it comes.
+  while (steady_clock::now() < deadline && Application.DispatchPressWithin(deadline - steady_clock::now())) {
+  }
+  std::this_thread::sleep_until(deadline);  // without a window to wait on, or a millisecond short
 }
 
 }  // namespace vcl

@@ -337,6 +337,20 @@ void TApplication::WaitForEvent() {
   if (SDL_WaitEvent(&event)) Dispatch(Native(event));
 }
 
+bool TApplication::DispatchPressWithin(std::chrono::nanoseconds Remaining) {
+  if (FMainForm == nullptr || FMainForm->Closed()) return false;
+  // SDL waits in whole milliseconds: rounded up, so the wait ends on or just after the tick (a
+  // tick's boundary is absolute, so the next one is not moved), in one wake-up.
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(Remaining).count();
+  SDL_Event event;
+  if (ms <= 0 || SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 0 ||
+      SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || event.type != SDL_MOUSEBUTTONDOWN)
+    return false;
+  SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  Dispatch(Native(event));
+  return true;
+}
+
 void TApplication::StopPlatform() {
   SDL_FreeSurface(applicationIcon);
   applicationIcon = nullptr;

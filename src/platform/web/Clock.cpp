@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ClockSource.h"
+#include "platform/Forms.h"
 #include "platform/web/Web.h"
 
 namespace vcl {
@@ -11,13 +12,24 @@ std::int64_t SystemCounter() { return std::llround(emscripten_get_now() * 1000.0
 
 std::int64_t SystemCounterFrequency() { return 1'000'000; }
 
-// The game's loop blocks in here: emscripten_sleep unwinds the WebAssembly stack (ASYNCIFY) and
-// returns to the browser, which draws the frame, runs input handlers and, after the timeout,
-// resumes the loop where it stopped. The timeout ends at the next 1/64 s boundary.
+namespace {
+// clang-format off
+EM_ASYNC_JS(int, plok_sleep_or_press, (double ms), { return await Module.plok.sleepOrPress(ms); });
+// clang-format on
+}  // namespace
+
+// The game's loop blocks in here: the wait unwinds the WebAssembly stack (ASYNCIFY) and returns
+// to the browser, which draws the frame, runs input handlers and, after the timeout, resumes the
+// loop where it stopped. The timeout ends at the next 1/64 s boundary; a press that comes
+// meanwhile resumes the loop at once and is handed to the form, so its sound starts in the
+// press's own task, and the wait goes on to the boundary.
 void SleepToNextTick(std::uint32_t Milliseconds) {
-  const auto now = std::chrono::nanoseconds(std::llround(emscripten_get_now() * 1e6));
-  const auto deadline = SleepDeadline(now, Milliseconds);
-  emscripten_sleep(static_cast<unsigned>(std::ceil(static_cast<double>((deadline - now).count()) / 1e6)));
+  const auto now = [] { return std::chrono::nanoseconds(std::llround(emscripten_get_now() * 1e6)); };
+  const auto deadline = SleepDeadline(now(), Milliseconds);
+  for (auto left = deadline - now(); left.count() > 0; left = deadline - now()) {
+    const double ms = std::ceil(static_cast<double>(left.count()) / 1e6);
+    if (plok_sleep_or_press(ms) == 0 || !Application.DispatchPressWithin(std::chrono::nanoseconds(0))) return;
+  }
 }
 
 }  // namespace vcl

@@ -177,6 +177,12 @@ void TApplication::Dispatch(const TNativeEvent& Event) {
 bool TApplication::DispatchWaitingEvent() {
   // The page was resized, turned or moved to a screen of another pixel ratio.
   if (FMainForm && plok_scale_changed()) FMainForm->Rescale(plok_display_scale());
+  return DispatchPressWithin(std::chrono::nanoseconds(0));
+}
+
+// Every event the page queues is a press.
+bool TApplication::DispatchPressWithin(std::chrono::nanoseconds) {
+  if (FMainForm == nullptr || FMainForm->Closed()) return false;
   TNativeEvent event;
   if (!plok_take_event(&event.Button)) return false;
   Dispatch(event);

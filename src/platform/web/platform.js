@@ -15,6 +15,7 @@ Module.plok = {
   audio: null,       // the AudioContext, made once the first frame is drawn
   buffers: new Map(),
   playing: null,     // the buffer source that sounds now
+  wake: null,        // ends the game's wait between ticks early, while it waits
 
   newCanvas(width, height) {
     const canvas = document.createElement("canvas");
@@ -204,6 +205,24 @@ Module.plok = {
     this.events.push([button, ...this.fieldPoint(canvas, e)]);
     // Browsers start sound only after a gesture: the first press is one.
     if (this.audio && this.audio.state === "suspended") this.audio.resume();
+    // The game, waiting for its next tick, takes the press now: its sound starts in this task.
+    if (this.wake) this.wake();
+  },
+
+  // The game's wait between ticks: ends after `ms`, or as soon as a press comes (answering 1).
+  sleepOrPress(ms) {
+    if (this.events.length > 0) return Promise.resolve(1);
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        this.wake = null;
+        resolve(0);
+      }, ms);
+      this.wake = () => {
+        clearTimeout(timer);
+        this.wake = null;
+        resolve(1);
+      };
+    });
   },
 
   // Every press of every button on the canvas is one shot, and so is every finger that touches
@@ -229,7 +248,8 @@ Module.plok = {
     if (this.audio) return;
     try {
       const Context = window.AudioContext || window.webkitAudioContext;
-      this.audio = Context ? new Context() : null;
+      // "interactive": the shortest output buffer the browser will give (the default where set).
+      this.audio = Context ? new Context({latencyHint: "interactive"}) : null;
     } catch (e) {
       this.audio = null;  // no sound device or no WebAudio: the game plays on silently
     }
@@ -243,9 +263,16 @@ Module.plok = {
     if (!buffer) {
       const size = bits / 8, frames = bytes / (size * channels);
       buffer = this.audio.createBuffer(channels, frames, rate);
+      // Through a typed view where the samples are aligned for one (a plain loop over it is quick
+      // even before the JIT has seen it: the first hit's sound waits for this).
       const view = new DataView(HEAPU8.buffer, samples, bytes);
+      const pcm = bits === 16 && samples % 2 === 0 ? new Int16Array(HEAPU8.buffer, samples, bytes / 2) : null;
       for (let ch = 0; ch < channels; ++ch) {
         const out = buffer.getChannelData(ch);
+        if (pcm) {
+          for (let f = 0, at = ch; f < frames; ++f, at += channels) out[f] = pcm[at] / 32768;
+          continue;
+        }
         for (let f = 0; f < frames; ++f) {
           const at = (f * channels + ch) * size;
           out[f] = bits === 16 ? view.getInt16(at, true) / 32768 : (view.getUint8(at) - 128) / 128;

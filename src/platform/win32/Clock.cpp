@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/ClockSource.h"
+#include "platform/Forms.h"
 
 #include "platform/win32/Win32.h"
 
@@ -51,7 +52,14 @@ void SleepToNextTick(std::uint32_t Milliseconds) {
     ::Sleep(static_cast<DWORD>((wait.count() + 999'999) / 1'000'000));
     return;
   }
-  WaitForSingleObject(timer, INFINITE);
+  // A press that comes while the game waits is handed to the form at once, so its sound starts
+  // now and not at the next tick.
+  while (MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_MOUSEBUTTON, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1) {
+    if (!Application.DispatchPressWithin(std::chrono::nanoseconds(0))) {
+      WaitForSingleObject(timer, INFINITE);
+      return;
+    }
+  }
 }
 
 }  // namespace vcl

@@ -393,6 +393,16 @@ bool TApplication::DispatchWaitingEvent() {
 
 void TApplication::WaitForEvent() { WaitMessage(); }
 
+// The wait itself is the clock's (MsgWaitForMultipleObjectsEx on its timer and the mouse
+// buttons); here only the press that waits now, ahead of other messages.
+bool TApplication::DispatchPressWithin(std::chrono::nanoseconds) {
+  if (FMainForm == nullptr || FMainForm->Closed()) return false;
+  MSG message;
+  if (!PeekMessageW(&message, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_REMOVE)) return false;
+  Dispatch(reinterpret_cast<const TNativeEvent&>(message));
+  return true;
+}
+
 void TApplication::StopPlatform() {
   ForgetShownCursor();
   for (HICON* icon : {&applicationIcon, &applicationIconSmall}) {

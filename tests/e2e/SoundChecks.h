@@ -1,0 +1,51 @@
+// What a player hears, checked on a sound server's sink: the hit and the bonus sounds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "Desktop.h"
+#include "GameShots.h"
+#include "ScoreLine.h"
+
+// Hits targets until the red bonus figure shows, then hits it: the first hit is heard as
+// WAVE_HIT and the bonus as WAVE_BONUS, each scored. Leaves the game with the bonus sound played.
+inline void ExpectHitAndBonusHeard(const Game& game, const MonitorRecording& recording) {
+  using namespace std::chrono_literals;
+  // Hits until the red bonus shows; the first hit's sound is checked on the way.
+  std::optional<std::array<int, 4>> red;
+  for (int shot = 0; shot < 60 && !red; ++shot) {
+    const auto at = WaitForTarget(game);
+    ASSERT_TRUE(at);
+    const std::size_t mark = recording.Mark();
+    game.Press(at->first, at->second);
+    if (shot == 0) {
+      ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
+      const auto samples = recording.Samples();
+      EXPECT_GT(Likeness(samples, mark, "WAVE_HIT"), 0.95);
+      EXPECT_LT(Likeness(samples, mark, "WAVE_BONUS"), 0.5);
+    }
+    ASSERT_TRUE(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{shot + 1, 0}));
+    red = RedBox(game.Shoot());
+  }
+  ASSERT_TRUE(red) << "no red figure after 60 shots";
+  const ScoreLine before = ReadScoreLine(game.Shoot()).value_or(ScoreLine{});
+  // The last hit's sound has ended: all that follows is the bonus sound.
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto samples = recording.Samples();
+    return samples.size() > 4410 && std::all_of(samples.end() - 4410, samples.end(), [](std::int16_t v) { return v == 0; });
+  }, 3s));
+  const std::size_t mark = recording.Mark();
+  red = RedBox(game.Shoot());
+  ASSERT_TRUE(red);
+  game.Press((*red)[0] + 40, (*red)[1] + 30);
+  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{before.score + 1000, 0}),
+            (ScoreLine{before.score + 1000, 0}));
+  ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
+  const auto samples = recording.Samples();
+  EXPECT_GT(Likeness(samples, mark, "WAVE_BONUS"), 0.95);
+  EXPECT_LT(Likeness(samples, mark, "WAVE_HIT"), 0.5);
+}
