@@ -47,7 +47,7 @@ bool CanMix(const TMixFormat& format) {
 std::vector<std::uint8_t> MixForEngine(const TWaveData& sound, const TMixFormat& format) {
   const int bytesPerSample = sound.BitsPerSample / 8;
   if (!CanMix(format) || sound.SampleRate <= 0 || sound.Channels < 1 || sound.Channels > 2 || bytesPerSample < 1) return {};
-  const std::int64_t frames = static_cast<std::int64_t>(sound.Samples.size()) / (bytesPerSample * sound.Channels);
+  const std::int64_t frames = static_cast<std::int64_t>(sound.Samples.size()) / (std::int64_t{bytesPerSample} * sound.Channels);
   if (frames == 0) return {};
   const std::int64_t outFrames = (frames * format.SampleRate + sound.SampleRate - 1) / sound.SampleRate;
   const std::size_t frameBytes = static_cast<std::size_t>(format.BytesPerFrame());

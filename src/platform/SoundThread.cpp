@@ -8,7 +8,7 @@ namespace vcl {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr std::int64_t GameBytesPerSecond = 44'100 * 2;
+constexpr std::int64_t GameBytesPerSecond = std::int64_t{44'100} * 2;
 }  // namespace
 
 Clock::duration PlayingTime(std::span<const std::uint8_t> wave) {
