@@ -1,7 +1,9 @@
 // Measures the real game against the floor program, side by side in one Xvfb: CPU over wall
 // time, resident memory, time to the first frame, simulation ticks a second (idle machine and
-// other core busy), frame interval; with a real PulseAudio server (null sink), the idle cost of
-// the game and the server together and the time from a press to its sound on the sink. With
+// other core busy), frame interval; with each sound server it can start (PulseAudio, PipeWire;
+// null sinks), the idle cost of the game and the server together, and for each sound path (the
+// Linux build on either server, the Windows build under Wine on PulseAudio) the time from a
+// press to its sound on the sink, beside the floor of that server's path. With
 // --soak SECONDS: presses every 20 ms at random points, then reports the growth of resident
 // memory after the warm-up and whether the game still answers.
 #include <signal.h>
@@ -115,34 +117,12 @@ double MillisToFirstFrame() {
   return times[times.size() / 2];
 }
 
-// Each tick ends in one sleep of the main thread: count them with strace attached to it.
-double TicksPerSecond(pid_t pid, seconds length) {
-  const std::string log = "/tmp/plokplok-ticks-" + std::to_string(getpid()) + ".log";
-  const pid_t tracer = fork();
-  if (tracer == 0) {
-    execlp("strace", "strace", "-qq", "-e", "trace=clock_nanosleep,nanosleep", "-o", log.c_str(), "-p",
-           std::to_string(pid).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::this_thread::sleep_for(500ms);  // attached
-  std::ifstream(log).ignore();
-  const auto t0 = steady_clock::now();
-  long before = 0;
-  {
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) before += line.find("resumed") == std::string::npos;
-  }
-  std::this_thread::sleep_for(length);
-  long after = 0;
-  {
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) after += line.find("resumed") == std::string::npos;
-  }
-  const double wall = duration<double>(steady_clock::now() - t0).count();
-  kill(tracer, SIGINT);
-  waitpid(tracer, nullptr, 0);
-  std::remove(log.c_str());
-  return static_cast<double>(after - before) / wall;
+// The ticks a second as a player sees them, from a young target's greys.
+double TicksPerSecond(const Game& game) {
+  std::string message;
+  const auto rate = TicksFromAging(game, message);
+  if (!rate) std::fprintf(stderr, "measure: ticks not measured: %s\n", message.c_str());
+  return rate.value_or(0);
 }
 
 // Times between changes of the picture, sampled as fast as X answers.
@@ -209,6 +189,7 @@ Latency PressesToSound(const Game& program, const MonitorRecording& recording, b
   for (int press = 0; press < 11; ++press) {
     const double ms = PressToSound(program, recording, onTarget);
     if (press > 0) warm.push_back(ms);  // the first opens the stream, as after any silence
+    if (std::getenv("PLOKPLOK_MEASURE_EACH")) std::fprintf(stderr, "press %d: %.1f ms\n", press, ms);
     std::this_thread::sleep_for(300ms);
   }
   std::sort(warm.begin(), warm.end());
@@ -316,9 +297,9 @@ int Measure(seconds length) {
   Game running;
   running.WaitForWindow();
   std::this_thread::sleep_for(1s);
-  const double idleTicks = TicksPerSecond(running.Pid(), 10s);
+  const double idleTicks = TicksPerSecond(running);
   const pid_t busy = BusyLoop();
-  const double busyTicks = TicksPerSecond(running.Pid(), 10s);
+  const double busyTicks = TicksPerSecond(running);
   kill(busy, SIGKILL);
   waitpid(busy, nullptr, 0);
   const auto [shortest, typical] = FrameIntervals(running, 5s);

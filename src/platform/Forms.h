@@ -165,7 +165,7 @@ private:
   bool DispatchWaitingEvent();
   void WaitForEvent();
   // The backend's wait between ticks (ClockSource.h) hands a press that comes meanwhile to the
-  // form at once, so a shot is heard the moment it is made rather than at the next tick: waits at
+  // form at once, so a shot is heard the moment it is made rather than at the next tick: waits
   // about Remaining for one; dispatches it and answers true when a press is the first event
   // waiting; false when the time is up or another event waits first (it keeps its turn in Run).
   bool DispatchPressWithin(std::chrono::nanoseconds Remaining);

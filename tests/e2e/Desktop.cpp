@@ -172,7 +172,14 @@ bool MonitorRecording::WaitFor(std::size_t count, std::chrono::milliseconds limi
   return WaitUntil([&] { return Mark() >= count; }, limit);
 }
 
-SoundServer::SoundServer(Kind kind) : FKind(kind), FRuntime(kind == Kind::PipeWire ? "pipewire" : "pulse") { Start(); }
+SoundServer::SoundServer(Kind kind) : FKind(kind), FRuntime(kind == Kind::PipeWire ? "pipewire" : "pulse") {
+  try {
+    Start();
+  } catch (...) {
+    Kill();  // what did start goes with the half-made server
+    throw;
+  }
+}
 
 SoundServer::~SoundServer() {
   for (auto pid = FPids.rbegin(); pid != FPids.rend(); ++pid) Stop(*pid);

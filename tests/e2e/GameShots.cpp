@@ -73,3 +73,36 @@ std::optional<std::array<int, 4>> RedBox(const Screenshot& shot) {
   if (box[2] < 0) return std::nullopt;
   return box;
 }
+
+std::optional<double> TicksFromAging(const Game& game, std::string& message) {
+  using Clock = std::chrono::steady_clock;
+  using namespace std::chrono_literals;
+  std::vector<std::pair<Clock::time_point, int>> changes;
+  // From a young target on, so that it brightens for the whole time: on a slow start the first
+  // target may already be nearly white.
+  int last = 0;
+  if (!WaitUntil([&] { return (last = BrightestGrey(game.Shoot())) >= 8 && last < 60; }, 10s)) {
+    message = "no young target";
+    return std::nullopt;
+  }
+  const auto end = Clock::now() + 3500ms;
+  while (Clock::now() < end && last < 235) {
+    const int grey = BrightestGrey(game.Shoot());
+    if (grey != last && grey >= 8) changes.emplace_back(Clock::now(), grey);
+    last = grey;
+  }
+  // The first and last rises of one target (a new target would start dark again).
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < changes.size(); ++i)
+    if (changes[i].second < changes[i - 1].second) first = i;
+  if (changes.size() < first + 10) {
+    message = "the target did not brighten";
+    return std::nullopt;
+  }
+  const auto& [t0, g0] = changes[first];
+  const auto& [t1, g1] = changes.back();
+  const double seconds = std::chrono::duration<double>(t1 - t0).count();
+  message = std::to_string(g1 - g0) + " levels in " + std::to_string(seconds) + " s";
+  if (seconds <= 1.5) return std::nullopt;
+  return (g1 - g0) / seconds;
+}

@@ -90,30 +90,10 @@ TEST_F(UnderWine, TenthPointBringsTheRedBonusAlongTheTop) {
 // A target's grey is its age in ticks: over three seconds it must brighten by 64 +- 3 a second.
 // Each grey is timed when it first shows, so the error is a screenshot's time, not a frame's.
 TEST_F(UnderWine, TargetsAge64TicksASecond) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<std::pair<Clock::time_point, int>> changes;
-  // From a young target on, so that it brightens for the whole time: on a slow start the first
-  // target may already be nearly white.
-  int last = 0;
-  ASSERT_TRUE(WaitUntil([&] { return (last = BrightestGrey(game->Shoot())) >= 8 && last < 60; }, 10s))
-      << "no young target";
-  const auto end = Clock::now() + 3500ms;
-  while (Clock::now() < end && last < 235) {
-    const int grey = BrightestGrey(game->Shoot());
-    if (grey != last && grey >= 8) changes.emplace_back(Clock::now(), grey);
-    last = grey;
-  }
-  ASSERT_GE(changes.size(), 10u) << "the target did not brighten";
-  // The first and last rises of one target (a new target would start dark again).
-  std::size_t first = 0;
-  for (std::size_t i = 1; i < changes.size(); ++i)
-    if (changes[i].second < changes[i - 1].second) first = i;
-  const auto& [t0, g0] = changes[first];
-  const auto& [t1, g1] = changes.back();
-  const double seconds = std::chrono::duration<double>(t1 - t0).count();
-  ASSERT_GT(seconds, 1.5);
-  const double rate = (g1 - g0) / seconds;
-  EXPECT_NEAR(rate, 64.0, 3.0) << (g1 - g0) << " levels in " << seconds << " s";
+  std::string message;
+  const auto rate = TicksFromAging(*game, message);
+  ASSERT_TRUE(rate) << message;
+  EXPECT_NEAR(*rate, 64.0, 3.0) << message;
 }
 
 TEST_F(UnderWine, ClosingTheWindowEndsTheGameAtOnce) {

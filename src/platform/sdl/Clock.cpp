@@ -16,10 +16,10 @@ std::int64_t SystemCounterFrequency() { return static_cast<std::int64_t>(SDL_Get
 void SleepToNextTick(std::uint32_t Milliseconds) {
   using std::chrono::steady_clock;
   const steady_clock::time_point deadline(SleepDeadline(steady_clock::now().time_since_epoch(), Milliseconds));
-  // Waiting on the display's events, so that a press is a shot the moment it comes.
+  // Waiting on the display's connection, so that a press is a shot the moment it comes.
   while (steady_clock::now() < deadline && Application.DispatchPressWithin(deadline - steady_clock::now())) {
   }
-  std::this_thread::sleep_until(deadline);  // without a window to wait on, or a millisecond short
+  std::this_thread::sleep_until(deadline);  // without a connection to wait on, or another event first
 }
 
 }  // namespace vcl

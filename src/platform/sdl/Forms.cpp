@@ -11,6 +11,7 @@
 
 #include "platform/CursorFile.h"
 #include "platform/sdl/DisplayLoss.h"
+#include "platform/sdl/DisplayWait.h"
 #include "platform/sdl/Native.h"
 #include "platform/sdl/FontFinder.h"
 #include "platform/sdl/X11Hints.h"
@@ -232,6 +233,7 @@ TForm::TForm(const TFormDescription& Description)
   }
   SetDisplayScale(canvas.Scale());
   WatchForDisplayLoss(window);
+  WatchDisplayInput(window);
   if (applicationIcon) SDL_SetWindowIcon(window, applicationIcon);
   OfferOnlyMinimizeAndClose(window, (Description.BorderIcons & biMinimize) != 0);
   FColor = Description.Color;
@@ -339,16 +341,19 @@ void TApplication::WaitForEvent() {
 
 bool TApplication::DispatchPressWithin(std::chrono::nanoseconds Remaining) {
   if (FMainForm == nullptr || FMainForm->Closed()) return false;
-  // SDL waits in whole milliseconds: rounded up, so the wait ends on or just after the tick (a
-  // tick's boundary is absolute, so the next one is not moved), in one wake-up.
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(Remaining).count();
-  SDL_Event event;
-  if (ms <= 0 || SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 0 ||
-      SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || event.type != SDL_MOUSEBUTTONDOWN)
-    return false;
-  SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-  Dispatch(Native(event));
-  return true;
+  const auto deadline = std::chrono::steady_clock::now() + Remaining;
+  for (;;) {
+    SDL_Event event;
+    if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (event.type != SDL_MOUSEBUTTONDOWN) return false;
+      SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+      Dispatch(Native(event));
+      return true;
+    }
+    // Pointer motion wakes the wait too; SDL drops it, and the wait goes on.
+    if (WaitForDisplayInput(deadline) != TDisplayWait::Input) return false;
+    SDL_PumpEvents();
+  }
 }
 
 void TApplication::StopPlatform() {

@@ -14,7 +14,7 @@ std::int64_t SystemCounterFrequency() { return 1'000'000; }
 
 namespace {
 // clang-format off
-EM_ASYNC_JS(int, plok_sleep_or_press, (double ms), { return await Module.plok.sleepOrPress(ms); });
+EM_ASYNC_JS(int, plok_sleep_or_press, (unsigned ms), { return await Module.plok.sleepOrPress(ms); });
 // clang-format on
 }  // namespace
 
@@ -27,8 +27,12 @@ void SleepToNextTick(std::uint32_t Milliseconds) {
   const auto now = [] { return std::chrono::nanoseconds(std::llround(emscripten_get_now() * 1e6)); };
   const auto deadline = SleepDeadline(now(), Milliseconds);
   for (auto left = deadline - now(); left.count() > 0; left = deadline - now()) {
-    const double ms = std::ceil(static_cast<double>(left.count()) / 1e6);
-    if (plok_sleep_or_press(ms) == 0 || !Application.DispatchPressWithin(std::chrono::nanoseconds(0))) return;
+    const auto ms = static_cast<unsigned>(std::ceil(static_cast<double>(left.count()) / 1e6));
+    if (plok_sleep_or_press(ms) == 0) return;
+    if (!Application.DispatchPressWithin(std::chrono::nanoseconds(0))) {
+      emscripten_sleep(ms);  // a press no form takes now: the tick still waits its time
+      return;
+    }
   }
 }
 

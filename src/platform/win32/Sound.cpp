@@ -163,7 +163,7 @@ public:
 
   bool Playing() override {
     std::lock_guard lock(FMutex);
-    return FRunning || FRestart;
+    return FSound != nullptr || FRestart;
   }
 
   bool Lost() override { return FInvalidated || FWatch.Changed; }
@@ -209,12 +209,14 @@ private:
   }
 
   // The render thread: starts a new sound from its first frame (the stream flushed, so it is
-  // heard at the engine's next period), tops the buffer up at each of the engine's events, and
-  // stops the stream once the sound has played out, so an idle game wakes nobody.
+  // heard at the engine's next period) and tops the buffer up at each of the engine's events,
+  // with silence after the sound, so the stream never runs dry while the device is held (a
+  // stream started again after running dry was heard 25 ms late under Wine).
   void Render() {
     const bool com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     const HANDLE events[] = {FWake, FBufferEvent};
+    const std::size_t frameBytes = static_cast<std::size_t>(FFormat.BytesPerFrame());
     std::size_t position = 0;  // bytes of the sound written
     while (::WaitForMultipleObjects(2, events, FALSE, INFINITE) - WAIT_OBJECT_0 < 2 && !FQuit) {
       std::lock_guard lock(FMutex);
@@ -225,25 +227,20 @@ private:
         FRunning = false;
         position = 0;
       }
-      if (!FSound) continue;
+      if (!FSound && !FRunning) continue;
       UINT32 padding = 0;
-      if (!Check(FClient->GetCurrentPadding(&padding))) continue;
-      const std::size_t frameBytes = static_cast<std::size_t>(FFormat.BytesPerFrame());
-      const std::size_t remaining = (FSound->size() - position) / frameBytes;
-      const auto frames = static_cast<UINT32>(std::min<std::size_t>(FBufferFrames - padding, remaining));
       BYTE* buffer = nullptr;
-      if (frames > 0 && Check(FRender->GetBuffer(frames, &buffer))) {
-        std::memcpy(buffer, FSound->data() + position, frames * frameBytes);
-        position += frames * frameBytes;
-        Check(FRender->ReleaseBuffer(frames, 0));
-      }
-      if (!FRunning && frames > 0) {
-        FRunning = Check(FClient->Start());
-      } else if (FRunning && remaining == 0 && padding == 0) {
-        FClient->Stop();  // played out
-        FRunning = false;
-        FSound = nullptr;
-      }
+      if (!Check(FClient->GetCurrentPadding(&padding)) || padding >= FBufferFrames ||
+          !Check(FRender->GetBuffer(FBufferFrames - padding, &buffer)))
+        continue;
+      const UINT32 room = FBufferFrames - padding;
+      const std::size_t sound = FSound ? std::min<std::size_t>(room, (FSound->size() - position) / frameBytes) : 0;
+      if (sound > 0) std::memcpy(buffer, FSound->data() + position, sound * frameBytes);
+      std::memset(buffer + sound * frameBytes, 0, (room - sound) * frameBytes);
+      position += sound * frameBytes;
+      if (FSound && position == FSound->size()) FSound = nullptr;
+      Check(FRender->ReleaseBuffer(room, 0));
+      if (!FRunning) FRunning = Check(FClient->Start());
     }
     if (com) ::CoUninitialize();
   }
@@ -269,7 +266,7 @@ private:
   std::mutex FMutex;  // guards what follows, between the sound thread and the render thread
   const std::vector<std::uint8_t>* FSound = nullptr;
   bool FRestart = false;
-  bool FRunning = false;
+  bool FRunning = false;  // the stream runs, from the first sound until the device is closed
 };
 
 }  // namespace
