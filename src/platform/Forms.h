@@ -170,6 +170,12 @@ private:
   // waiting; false when the time is up or another event waits first (it keeps its turn in Run).
   bool DispatchPressWithin(std::chrono::nanoseconds Remaining);
   friend void SleepToNextTick(std::uint32_t Milliseconds);
+  // Windows: idle passes while the system runs a modal loop for the window (dragging it by its
+  // title bar, its system menu open), when Run's loop does not; until a message waits for the
+  // modal loop. A press is left to that loop meanwhile.
+  void IdleWhileModal();
+  bool FInModalLoop = false;
+  friend class TFormWindow;
   // The backend's side of Finalize, after sound and cursors: the icon, text drawing, video.
   void StopPlatform();
   void DestroyForms();

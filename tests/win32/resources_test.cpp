@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/Forms.h"
@@ -58,5 +59,21 @@ TEST(Win32Resources, IconAndVersionInformation) {
   EXPECT_EQ(value(L"ProductVersion"), "1.0.0");
   EXPECT_EQ(value(L"OriginalFilename"), "plokplok.exe");
   EXPECT_FALSE(value(L"FileDescription").empty());
+  EXPECT_EQ(value(L"CompanyName"), "The plokplok developers");
+  EXPECT_EQ(value(L"LegalCopyright"), "Copyright (C) 2026 The plokplok developers");
+}
+
+// Windows 10 and 11 named in the manifest, and a subsystem version that gets today's frame.
+TEST(Win32Resources, ManifestAndSubsystemVersion) {
+  HRSRC found = FindResourceW(Win32(HInstance), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(Win32(HInstance), found)));
+  const std::string manifest(bytes, SizeofResource(Win32(HInstance), found));
+  EXPECT_NE(manifest.find(R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)"), std::string::npos);
+  EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+  const auto* module = reinterpret_cast<const std::uint8_t*>(GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(module + dos->e_lfanew);
+  EXPECT_GE(nt->OptionalHeader.MajorSubsystemVersion, 6);
 }
 }  // namespace

@@ -2,6 +2,9 @@
 // messages, the loop, closing, and repainting from the last frame.
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../GameFixture.h"
 #include "../Utf32.h"
 #include "platform/win32/Dpi.h"
@@ -63,6 +66,85 @@ TEST_F(Win32Window, EveryPressMessageIsOneShot) {
   Application.Run();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Sounds, std::vector<std::string>{"WAVE_HIT"});
+}
+
+// Alt alone and F10 alone (pressed and released; the default window procedure makes SC_KEYMENU
+// of that) leave the window out of keyboard menu mode, so the press that follows is a shot.
+TEST_F(Win32Window, AltOrF10AloneLeavesTheWindowOutOfMenuModeAndTheNextPressIsAShot) {
+  constexpr LPARAM altHeld = LPARAM{1} << 29, released = (LPARAM{1} << 30) | (LPARAM{1} << 31);
+  for (const WPARAM key : {WPARAM{VK_MENU}, WPARAM{VK_F10}}) {
+    const LPARAM context = key == VK_MENU ? altHeld : 0;
+    PostMessageW(Window(), WM_SYSKEYDOWN, key, 1 | context);
+    PostMessageW(Window(), WM_SYSKEYUP, key, 1 | context | released);
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, 700, 10);  // where no target is
+  }
+  // What the window is told while the keys are handled: entering a menu loop would show here.
+  static std::vector<UINT> menuMessages;
+  menuMessages.clear();
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && (sent->message == WM_ENTERMENULOOP || sent->message == WM_INITMENU ||
+                                  sent->message == WM_INITMENUPOPUP || sent->message == WM_MENUSELECT))
+          menuMessages.push_back(sent->message);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  // What Alt or F10 released comes to: on Windows this enters the menu loop at once (an Escape
+  // waits to end it, should it come).
+  PostMessageW(Window(), WM_KEYDOWN, VK_ESCAPE, 1);
+  SendMessageW(Window(), WM_SYSCOMMAND, SC_KEYMENU, 0);
+  EXPECT_TRUE(menuMessages.empty()) << "SC_KEYMENU entered a menu loop";
+  // Alt+Space still opens the system menu (closed again by the Escapes).
+  PostMessageW(Window(), WM_KEYDOWN, VK_ESCAPE, 1);
+  SendMessageW(Window(), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  EXPECT_NE(std::find(menuMessages.begin(), menuMessages.end(), UINT{WM_ENTERMENULOOP}), menuMessages.end())
+      << "Alt+Space opened no menu";
+  for (MSG message; PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);) {
+  }
+  menuMessages.clear();
+  int passes = 0;
+  Application.OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    EXPECT_TRUE(menuMessages.empty()) << "a menu loop was entered, message " << std::hex << menuMessages[0];
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &info));
+    EXPECT_EQ(info.flags & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE), 0u);
+    EXPECT_EQ(Form->FMiss, 2) << "a press only ended the menu mode";
+    // Alt+F4 still closes the window; should it not, the test ends the loop itself.
+    if (++passes == 1)
+      PostMessageW(Window(), WM_SYSKEYDOWN, VK_F4, 1 | altHeld);
+    else
+      PostMessageW(Window(), WM_CLOSE, 0, 0);
+  };
+  Application.Run();
+  EXPECT_EQ(passes, 1) << "Alt+F4 did not close the window";
+  UnhookWindowsHookEx(hook);
+}
+
+// While Windows runs its own loop for the window (a drag by the title bar, the system menu open;
+// here a loop like theirs), a timer keeps the idle passes going.
+TEST_F(Win32Window, IdlePassesGoOnWhileAModalLoopRuns) {
+  int passes = 0;
+  Application.OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    ++passes;
+  };
+  SendMessageW(Window(), WM_ENTERSIZEMOVE, 0, 0);
+  const ULONGLONG end = GetTickCount64() + 5000;
+  while (passes < 20 && GetTickCount64() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    if (MSG message; PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  SendMessageW(Window(), WM_EXITSIZEMOVE, 0, 0);
+  EXPECT_GE(passes, 20);
+  EXPECT_FALSE(Form->Closed());
 }
 
 TEST_F(Win32Window, CloseMessageEndsTheLoop) {

@@ -184,6 +184,8 @@ void FitClientToField(HWND window, TForm& form) {
 
 // The form behind a window, kept in the window's user data.
 class TFormWindow {
+  static constexpr UINT_PTR ModalLoopTimer = 1;
+
 public:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -250,6 +252,28 @@ public:
       }
       case WM_CLOSE:
         form->Close();
+        return 0;
+      // Alt or F10 alone would put the window into keyboard menu mode: the game would stand still
+      // until the mode ended, and the next press in the field would only end it. Alt+Space (the
+      // system menu: the space comes in lParam) and Alt+F4 keep their meaning.
+      case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
+        break;
+      // Windows' own loop runs while the window is dragged or its system menu is open, and Run's
+      // loop waits: a timer keeps the idle passes going, so the targets keep their pace.
+      case WM_ENTERSIZEMOVE:
+      case WM_ENTERMENULOOP:
+        Application.FInModalLoop = true;
+        SetTimer(window, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr);
+        break;
+      case WM_EXITSIZEMOVE:
+      case WM_EXITMENULOOP:
+        KillTimer(window, ModalLoopTimer);
+        Application.FInModalLoop = false;
+        break;
+      case WM_TIMER:
+        if (wParam != ModalLoopTimer) break;
+        Application.IdleWhileModal();
         return 0;
       default:
         break;
@@ -396,11 +420,36 @@ void TApplication::WaitForEvent() { WaitMessage(); }
 // The wait itself is the clock's (MsgWaitForMultipleObjectsEx on its timer and the mouse
 // buttons); here only the press that waits now, ahead of other messages.
 bool TApplication::DispatchPressWithin(std::chrono::nanoseconds) {
-  if (FMainForm == nullptr || FMainForm->Closed()) return false;
+  if (FMainForm == nullptr || FMainForm->Closed() || FInModalLoop) return false;
   MSG message;
-  if (!PeekMessageW(&message, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_REMOVE)) return false;
+  if (!PeekMessageW(&message, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_NOREMOVE)) return false;
+  // A press, not a release (which may end a drag that a modal loop waits for).
+  switch (message.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+      break;
+    default:
+      return false;
+  }
+  PeekMessageW(&message, message.hwnd, message.message, message.message, PM_REMOVE);
   Dispatch(reinterpret_cast<const TNativeEvent&>(message));
   return true;
+}
+
+void TApplication::IdleWhileModal() {
+  MSG waiting;
+  while (OnIdle && !FTerminated && FMainForm != nullptr && !FMainForm->Closed() &&
+         !PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+    bool done = true;
+    OnIdle(this, done);
+    if (done) break;
+  }
 }
 
 void TApplication::StopPlatform() {
