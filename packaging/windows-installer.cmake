@@ -4,6 +4,11 @@ find_program(MAKENSIS makensis)
 if(MAKENSIS)
   set(PLOKPLOK_EXE ${CMAKE_BINARY_DIR}/plokplok.exe)
   set(PLOKPLOK_SETUP ${CMAKE_BINARY_DIR}/plokplok-${PROJECT_VERSION}-setup.exe)
+  # Signed builds: NSIS signs the uninstaller before packing it and the installer once written.
+  set(PLOKPLOK_NSIS_SIGNING "")
+  if(PLOKPLOK_SIGN_COMMAND)
+    set(PLOKPLOK_NSIS_SIGNING "!uninstfinalize '${PLOKPLOK_SIGN_COMMAND} \"%1\"' = 0\n!finalize '${PLOKPLOK_SIGN_COMMAND} \"%1\"' = 0")
+  endif()
   configure_file(${CMAKE_SOURCE_DIR}/packaging/plokplok.nsi.in ${CMAKE_BINARY_DIR}/plokplok.nsi @ONLY)
   add_custom_command(OUTPUT ${PLOKPLOK_SETUP}
     COMMAND ${MAKENSIS} -V2 ${CMAKE_BINARY_DIR}/plokplok.nsi
