@@ -19,6 +19,7 @@ wait_for() {  # waits up to 30 s for a condition
   return 1
 }
 
+grep -qaE "<dpiAware[^>]*>true</dpiAware>" "$setup" || fail "the installer is not DPI-aware"
 wine "$setup" /S >"$log" 2>&1 || fail "the installer failed: $(cat "$log")"
 cmp -s "$dir/plokplok.exe" "$build/plokplok.exe" || fail "plokplok.exe is not installed under Program Files"
 [ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
