@@ -5,7 +5,8 @@
 // Linux build on either server, the Windows build under Wine on PulseAudio) the time from a
 // press to its sound on the sink, beside the floor of that server's path. With
 // --soak SECONDS: presses every 20 ms at random points, then reports the growth of resident
-// memory after the warm-up and whether the game still answers.
+// memory after the warm-up and whether the game still answers. PLOKPLOK_MEASURE_EACH=1 prints
+// every press's time to its sound as it is measured.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
