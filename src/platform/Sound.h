@@ -26,10 +26,10 @@ bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound);
 // keeps it warm, and an idle game holds no stream on the sound server.
 constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
 
-// Starts the sound output. SDL: its own thread, which starts SDL's audio and opens a device, with
-// a short buffer, whenever a sound starts after a silence; Win32: winmm does that itself. Without
-// a device the game plays on silently; nothing is reported. Called by the application's loop
-// after its first idle pass.
+// Starts the sound output. SDL and Win32: its own thread (SoundThread.h), which opens a device
+// with a short buffer (SDL's audio, or a WASAPI stream) whenever a sound starts after a silence;
+// the web: the page's AudioContext. Without a device the game plays on silently; nothing is
+// reported. Called by the application's loop after its first idle pass.
 void OpenSoundOutput();
 // Stops playback, lets the device go and ends the output's thread. Waits for the device to close,
 // which a sound server can take up to two seconds over.
