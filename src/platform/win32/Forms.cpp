@@ -63,6 +63,21 @@ constexpr DWORD FormStyle(std::uint8_t icons) {
   return style;
 }
 
+// Every press of every button is one shot; a quick second press comes as a double-click message.
+bool IsPress(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK: return true;
+    default: return false;
+  }
+}
+
 TMouseButton ButtonOf(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_RBUTTONDOWN:
@@ -194,23 +209,16 @@ public:
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    // The press that activates the window is delivered too.
+    if (IsPress(message)) {
+      if (form->OnMouseDown) {
+        const double scale = form->Canvas()->Scale();  // presses come in device pixels
+        form->OnMouseDown(form, ButtonOf(message, wParam), ShiftOf(wParam), ToField(GET_X_LPARAM(lParam), scale),
+                          ToField(GET_Y_LPARAM(lParam), scale));
+      }
+      return message == WM_XBUTTONDOWN || message == WM_XBUTTONDBLCLK ? TRUE : 0;
+    }
     switch (message) {
-      // Every press of every button is one shot; a quick second press comes as a double-click
-      // message, and the press that activates the window is delivered too.
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-      case WM_RBUTTONDOWN:
-      case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDOWN:
-      case WM_MBUTTONDBLCLK:
-      case WM_XBUTTONDOWN:
-      case WM_XBUTTONDBLCLK:
-        if (form->OnMouseDown) {
-          const double scale = form->Canvas()->Scale();  // presses come in device pixels
-          form->OnMouseDown(form, ButtonOf(message, wParam), ShiftOf(wParam), ToField(GET_X_LPARAM(lParam), scale),
-                            ToField(GET_Y_LPARAM(lParam), scale));
-        }
-        return message == WM_XBUTTONDOWN || message == WM_XBUTTONDBLCLK ? TRUE : 0;
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
           ::SetCursor(CursorAtScale(Screen.Cursors.Get(form->Cursor()), form->Canvas()->Scale()));
@@ -424,19 +432,7 @@ bool TApplication::DispatchPressWithin(std::chrono::nanoseconds) {
   MSG message;
   if (!PeekMessageW(&message, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_NOREMOVE)) return false;
   // A press, not a release (which may end a drag that a modal loop waits for).
-  switch (message.message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK:
-    case WM_XBUTTONDOWN:
-    case WM_XBUTTONDBLCLK:
-      break;
-    default:
-      return false;
-  }
+  if (!IsPress(message.message)) return false;
   PeekMessageW(&message, message.hwnd, message.message, message.message, PM_REMOVE);
   Dispatch(reinterpret_cast<const TNativeEvent&>(message));
   return true;

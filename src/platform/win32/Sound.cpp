@@ -173,13 +173,10 @@ private:
   bool Initialize(IMMDevice& endpoint) {
     constexpr DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK;
     TComPtr<IAudioClient3> client3;
-    const bool hasClient3 = SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, client3.Put()));
-    if (hasClient3) {
-      client3->AddRef();
-      *FClient.Put() = static_cast<IAudioClient*>(client3.Get());
-    } else if (FAILED(endpoint.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, FClient.Put()))) {
+    const bool hasClient3 = SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, client3.Put())) &&
+                            SUCCEEDED(client3->QueryInterface(__uuidof(IAudioClient), FClient.Put()));
+    if (!hasClient3 && FAILED(endpoint.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, FClient.Put())))
       return false;
-    }
     WAVEFORMATEX* mix = nullptr;
     if (FAILED(FClient->GetMixFormat(&mix))) return false;
     const TMixFormat format = MixFormatOf(*mix);
