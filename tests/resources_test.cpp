@@ -146,11 +146,99 @@ TEST(Resources, HotspotReaderRejectsWhatIsNoCursor) {
   EXPECT_FALSE(CursorHotspot(Bytes{}));
 }
 
-TEST(Resources, IconIs32By32) {
-  SDL_Surface* image = LoadArgb(Dir + "/MAINICON.ico");
-  ASSERT_NE(image, nullptr) << IMG_GetError();
-  EXPECT_EQ(image->w, 32);
-  EXPECT_EQ(image->h, 32);
-  SDL_FreeSurface(image);
+// An image of the icon file in ARGB: 32-bit bitmaps read here (SDL_image would lose their alpha),
+// the rest by SDL_image.
+SDL_Surface* LoadIconImage(const Bytes& file, int side) {
+  const auto bitmap32 = IconBitmap32(file, side);
+  if (!bitmap32.empty()) {
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < side; ++y)
+      std::copy_n(&bitmap32[static_cast<std::size_t>(y) * static_cast<std::size_t>(side)], side,
+                  static_cast<Uint32*>(image->pixels) + y * image->pitch / 4);
+    return image;
+  }
+  const auto bytes = IconImageFile(file, side);
+  if (bytes.empty()) return nullptr;
+  SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  if (loaded == nullptr) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  return argb;
+}
+
+Uint32 Pixel(const SDL_Surface* image, int x, int y) {
+  return static_cast<const Uint32*>(image->pixels)[y * image->pitch / 4 + x];
+}
+
+// The designed 32 x 32 16-colour image comes first, and every other size is that picture: each
+// pixel is the part of the 32 x 32 image it covers, its alpha the share covered (so 256 is the
+// art enlarged eight times, pixel for pixel), its colour the mean colour there.
+TEST(Resources, IconHoldsTheDesignedImageAndThePictureAtEachSize) {
+  const Bytes file = ReadFile(Dir + "/MAINICON.ico");
+  ASSERT_GE(file.size(), 22u);
+  EXPECT_EQ(file[6], 32);
+  EXPECT_EQ(file[8], 16);  // colours
+  SDL_Surface* art = LoadIconImage(file, 32);
+  ASSERT_NE(art, nullptr) << IMG_GetError();
+  ASSERT_EQ(art->w, 32);
+  for (const int side : {16, 24, 48, 256}) {
+    SCOPED_TRACE(side);
+    SDL_Surface* image = LoadIconImage(file, side);
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    ASSERT_EQ(image->w, side);
+    ASSERT_EQ(image->h, side);
+    const double step = 32.0 / side;
+    int wrong = 0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        double covered = 0, r = 0, g = 0, b = 0;
+        for (int row = 0; row < 32; ++row) {
+          for (int col = 0; col < 32; ++col) {
+            const double w = std::max(0.0, std::min((x + 1) * step, col + 1.0) - std::max(x * step, 1.0 * col)) *
+                             std::max(0.0, std::min((y + 1) * step, row + 1.0) - std::max(y * step, 1.0 * row));
+            const Uint32 p = Pixel(art, col, row);
+            if (w == 0 || (p >> 24) == 0) continue;
+            covered += w;
+            r += w * (p >> 16 & 0xFF);
+            g += w * (p >> 8 & 0xFF);
+            b += w * (p & 0xFF);
+          }
+        }
+        const Uint32 p = Pixel(image, x, y);
+        const auto near = [](double expected, Uint32 got) { return std::abs(expected - got) <= 1.0; };
+        bool ok = near(covered / (step * step) * 255, p >> 24);
+        if (covered > 0) ok = ok && near(r / covered, p >> 16 & 0xFF) && near(g / covered, p >> 8 & 0xFF) && near(b / covered, p & 0xFF);
+        if (!ok) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(image);
+  }
+  SDL_FreeSurface(art);
+}
+
+TEST(Resources, IconImagePickerRejectsWhatIsNoSuchImage) {
+  const Bytes icon = ReadFile(Dir + "/MAINICON.ico");
+  Bytes pastTheEnd = icon;
+  pastTheEnd[6 + 16 + 15] = 0x7F;  // the 16 x 16 image's offset
+  Bytes tooLong = icon;
+  tooLong[6 + 16 + 11] = 0x7F;  // its size
+  const struct {
+    const char* what;
+    Bytes file;
+    int side;
+  } cases[] = {{"no image of that size", icon, 64},
+               {"a cursor, not an icon", ReadFile(Dir + "/CURSOR_TARGET.cur"), 32},
+               {"an offset past the end", pastTheEnd, 16},
+               {"a size past the end", tooLong, 16},
+               {"a cut directory", Bytes(icon.begin(), icon.begin() + 30), 32},
+               {"nothing", Bytes{}, 32}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(IconImageFile(c.file, c.side).empty()) << c.what;
+    EXPECT_TRUE(IconBitmap32(c.file, c.side).empty()) << c.what;
+  }
+  EXPECT_TRUE(IconBitmap32(icon, 32).empty()) << "the designed image has 4 bits";
+  EXPECT_TRUE(IconBitmap32(icon, 256).empty()) << "the largest is a PNG";
+  EXPECT_FALSE(IconImageFile(pastTheEnd, 32).empty()) << "the other images are still read";
 }
 }  // namespace

@@ -50,15 +50,11 @@ public:
   void TearDown() override { InWine("wineserver -k; wineserver -w"); }
 };
 
-// The Windows game under Wine. A fresh Wine rarely fails to create its first window: a start
-// whose window does not come is retried once, and the test says so.
+// The Windows game under Wine, its window shown.
 inline std::unique_ptr<Game> StartWineGame(std::map<std::string, std::string> env = {}) {
   env.try_emplace("PLOKPLOK_WINE_DLLS", NoAudio);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    auto game = std::make_unique<Game>(env, Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
-    if (game->WaitForWindow(20s)) return game;
-    std::fprintf(stderr, "wine_test: the game's window did not come; %s\n", attempt == 0 ? "starting it once more" : "giving up");
-  }
+  auto game = std::make_unique<Game>(env, Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
+  if (game->WaitForWindow(20s)) return game;
+  std::fprintf(stderr, "wine_test: the game's window did not come: %s\n", game->StdErr().c_str());
   return nullptr;
 }
-

@@ -40,8 +40,49 @@ TEST(Win32Resources, ReticleIsACursorWithItsHotspot) {
   EXPECT_EQ(LoadCursorA(HInstance, "CURSOR_NONE"), nullptr);
 }
 
-TEST(Win32Resources, IconAndVersionInformation) {
-  EXPECT_NE(FindResourceW(Win32(HInstance), L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr);
+// Each place Windows shows the icon finds an image of its own size in MAINICON, not one scaled:
+// the image LookupIconIdFromDirectoryEx picks for a size is that size, as the .ico holds it.
+TEST(Win32Resources, IconHasAnImageForEachSizeWindowsShows) {
+  const auto module = Win32(HInstance);
+  HRSRC group = FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+  ASSERT_NE(group, nullptr);
+  auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+  const auto file = ReadFile(std::string(RESOURCE_DIR) + "/MAINICON.ico");
+  ASSERT_GT(file.size(), 6u);
+  for (const auto& [side, bits] : {std::pair{16, 32}, {24, 32}, {32, 4}, {48, 32}, {256, 32}}) {
+    SCOPED_TRACE(side);
+    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, side, side, LR_DEFAULTCOLOR);
+    HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3) /* RT_ICON */);
+    ASSERT_NE(image, nullptr);
+    const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, image)));
+    const std::vector<std::uint8_t> stored(bytes, bytes + SizeofResource(module, image));
+    // The same bytes as the file's image of that size: find its directory entry by width.
+    bool found = false;
+    for (int i = 0; i < (file[4] | file[5] << 8); ++i) {
+      const std::uint8_t* entry = &file[6 + 16 * static_cast<std::size_t>(i)];
+      if ((entry[0] == 0 ? 256 : entry[0]) != side) continue;
+      found = true;
+      EXPECT_EQ(entry[6] | entry[7] << 8, bits);
+      const std::uint32_t size = entry[8] | entry[9] << 8 | entry[10] << 16 | static_cast<std::uint32_t>(entry[11]) << 24;
+      const std::uint32_t offset = entry[12] | entry[13] << 8 | entry[14] << 16 | static_cast<std::uint32_t>(entry[15]) << 24;
+      ASSERT_LE(offset + size, file.size());
+      EXPECT_TRUE(std::equal(stored.begin(), stored.end(), file.begin() + offset, file.begin() + offset + size));
+    }
+    EXPECT_TRUE(found);
+    HICON icon = static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, side, side, 0));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof(mask), &mask);
+    EXPECT_EQ(mask.bmWidth, side);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+}
+
+TEST(Win32Resources, VersionInformation) {
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   DWORD ignored = 0;

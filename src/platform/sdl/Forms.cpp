@@ -21,8 +21,9 @@ namespace vcl {
 namespace {
 SDL_Surface* applicationIcon = nullptr;  // MAINICON, set on every window
 
-SDL_Surface* LoadImageResource(HINSTANCE module, const char* name) {
-  const auto bytes = FindResource(module, name);
+// The window's icon: the designed 32 x 32 image of MAINICON (the file holds other sizes too).
+SDL_Surface* LoadApplicationIcon() {
+  const auto bytes = IconImageFile(FindResource(HInstance, "MAINICON"), 32);
   if (bytes.empty()) return nullptr;
   return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
 }
@@ -313,7 +314,7 @@ void TApplication::Initialize() {
     SDL_EventState(type, SDL_IGNORE);
   SDL_StopTextInput();
   StartText();
-  applicationIcon = LoadImageResource(HInstance, "MAINICON");
+  applicationIcon = LoadApplicationIcon();
 }
 
 void TApplication::ShowException(const std::exception& E) { std::fprintf(stderr, "plokplok: %s\n", E.what()); }

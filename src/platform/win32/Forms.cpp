@@ -336,9 +336,17 @@ TForm::TForm(const TFormDescription& Description)
   const DWORD style = FormStyle(Description.BorderIcons);
   const SIZE unscaled = OuterSize(FClientWidth, FClientHeight, style, 96);
   const std::wstring caption = Wide(Description.Caption);
-  HWND window = CreateWindowExW(0, className.c_str(), caption.c_str(), style, Description.Left, Description.Top,
-                                unscaled.cx, unscaled.cy, nullptr, nullptr, Win32(HInstance), this);
-  if (window == nullptr) throw EPlatformError("cannot create the window (error " + std::to_string(GetLastError()) + ")");
+  // The first window of a freshly made Wine prefix has been seen to fail without an error while
+  // Wine's desktop process was still starting: a failed creation is tried again for two seconds.
+  HWND window = nullptr;
+  for (int attempt = 0; window == nullptr; ++attempt) {
+    SetLastError(0);
+    window = CreateWindowExW(0, className.c_str(), caption.c_str(), style, Description.Left, Description.Top,
+                             unscaled.cx, unscaled.cy, nullptr, nullptr, Win32(HInstance), this);
+    if (window != nullptr) break;
+    if (attempt == 40) throw EPlatformError("cannot create the window (error " + std::to_string(GetLastError()) + ")");
+    ::Sleep(50);
+  }
   FWindow = reinterpret_cast<TNativeWindow*>(window);
   FColor = Description.Color;
   // Made where the form says, the window learns the DPI of that monitor: at its scale the field
