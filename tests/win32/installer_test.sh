@@ -1,39 +1,104 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine, in the build tree's prefix: a silent install puts the game,
-# its uninstaller, the Start-menu shortcut and the Add/Remove Programs entry in place; a silent
-# uninstall takes them all away again.
+# The Windows installer under Wine, in the build tree's prefix (run through wine-tests.sh, which
+# gives it an X server and a wineserver): an older version installed for all users and upgraded
+# in place (one uninstall entry, the new version); uninstalled while the game runs (the game is
+# asked to close, and everything goes); installed for the current user alone (the user's own
+# programs folder and registry); an uninstall refused while the game hangs, then done.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/wine-env.sh"
 build="$1"
 setup="$(ls "$build"/plokplok-*-setup.exe | head -n1)"
 version="$(basename "$setup" | sed -E 's/^plokplok-(.*)-setup\.exe$/\1/')"
-dir="$WINEPREFIX/drive_c/Program Files/plokplok"
-link="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/plokplok.lnk"
-key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\plokplok'
-log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+c="$WINEPREFIX/drive_c"
+machine_dir="$c/Program Files/plokplok"
+machine_link="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/plokplok.lnk"
+user_dir="$(echo "$c"/users/*/AppData/Local)/Programs/plokplok"
+user_link="$(echo "$c"/users/*/AppData/Roaming)/Microsoft/Windows/Start Menu/Programs/plokplok.lnk"
+key='Software\Microsoft\Windows\CurrentVersion\Uninstall\plokplok'
+work="$(mktemp -d)"
+game=""
+cleanup() {
+  [ -n "$game" ] && kill -CONT "$game" 2>/dev/null && kill "$game" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+log="$work/log"
 fail() { echo "installer_test: $*" >&2; exit 1; }
-value() { wine reg query "$key" /v "$1" >"$log" 2>&1 && tr -d '\r' <"$log" | sed -nE "s/^ +$1 +REG_[A-Z_]+ +//p"; }
+# A value of the uninstall entry under HKLM or HKCU; empty when there is none.
+value() { wine reg query "$1\\$key" /v "$2" >"$log" 2>&1 && tr -d '\r' <"$log" | sed -nE "s/^ +$2 +REG_[A-Z_]+ +//p"; }
+has_entry() { wine reg query "$1\\$key" >/dev/null 2>&1; }
 wait_for() {  # waits up to 30 s for a condition
   for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done
   return 1
 }
+install() { wine "$@" >"$log" 2>&1 || fail "$1 $2 failed: $(cat "$log")"; }
+# Checks an installation: the game byte for byte, the uninstaller, the shortcut, the entry.
+check_installed() {  # DIR LINK ROOT MODE
+  cmp -s "$1/plokplok.exe" "$build/plokplok.exe" || fail "plokplok.exe is not installed in $1"
+  [ -f "$1/uninstall.exe" ] || fail "no uninstaller in $1"
+  [ -f "$2" ] || fail "no Start-menu shortcut at $2"
+  grep -qa "plokplok.exe" "$2" || fail "the shortcut does not point to plokplok.exe"
+  [ "$(value "$3" DisplayName)" = plokplok ] || fail "no uninstall entry under $3"
+  [ "$(value "$3" DisplayVersion)" = "$version" ] || fail "the $3 entry is not version $version"
+  value "$3" DisplayIcon | grep -q 'plokplok\.exe,0$' || fail "the $3 entry shows no icon"
+  value "$3" UninstallString | grep -q "uninstall.exe\" /$4\$" || fail "the $3 entry does not uninstall in mode $4"
+  local size expected
+  size=$(( $(value "$3" EstimatedSize) ))
+  expected=$(( $(stat -c %s "$build/plokplok.exe") / 1024 ))
+  [ "$size" -eq "$expected" ] || fail "the $3 entry's size is $size KiB, not $expected"
+}
+check_gone() {  # DIR LINK ROOT
+  wait_for "[ ! -e '$1' ] && [ ! -e '$2' ]" || fail "$1 or its shortcut is still there after uninstalling"
+  wait_for "! has_entry $3" || fail "the $3 uninstall entry is still there"
+}
+# Starts an installed game and waits for its window; $game is its process.
+start_game() {
+  wine "$1/plokplok.exe" >"$work/game.log" 2>&1 &
+  wait_for 'xwininfo -root -tree 2>/dev/null | grep -q "(\"plokplok.exe\" \"plokplok.exe\")  800x600"' ||
+    fail "the installed game shows no window: $(cat "$work/game.log")"
+  game="$(pgrep -x plokplok.exe | head -n1)"
+  [ -n "$game" ] || fail "no plokplok.exe process"
+}
+game_ended() { ! kill -0 "$game" 2>/dev/null; }
+
+# What an earlier, failed run may have left.
+rm -rf "$machine_dir" "$user_dir" "$machine_link" "$user_link"
+wine reg delete "HKLM\\$key" /f >/dev/null 2>&1 || true
+wine reg delete "HKCU\\$key" /f >/dev/null 2>&1 || true
 
 grep -qaE "<dpiAware[^>]*>true</dpiAware>" "$setup" || fail "the installer is not DPI-aware"
-wine "$setup" /S >"$log" 2>&1 || fail "the installer failed: $(cat "$log")"
-cmp -s "$dir/plokplok.exe" "$build/plokplok.exe" || fail "plokplok.exe is not installed under Program Files"
-[ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
-[ -f "$link" ] || fail "no Start-menu shortcut"
-grep -qa "plokplok.exe" "$link" || fail "the shortcut does not point to plokplok.exe"
-[ "$(value DisplayName)" = plokplok ] || fail "the uninstall entry has no name"
-[ "$(value DisplayVersion)" = "$version" ] || fail "the uninstall entry has no version $version"
-size=$(( $(value EstimatedSize) ))
-expected=$(( $(stat -c %s "$build/plokplok.exe") / 1024 ))
-[ "$size" -eq "$expected" ] || fail "the uninstall entry's size is $size KiB, not $expected"
-value UninstallString | grep -q uninstall.exe || fail "the uninstall entry has no uninstaller"
 
-# The uninstaller copies itself away and returns at once; its work is done a moment later.
-wine "$dir/uninstall.exe" /S >"$log" 2>&1 || fail "the uninstaller failed: $(cat "$log")"
-wait_for '[ ! -e "$dir" ] && [ ! -e "$link" ]' || fail "the game or its shortcut is still there after uninstalling"
-wait_for '! wine reg query "$key" >/dev/null 2>&1' || fail "the uninstall entry is still there"
-echo "installer_test: installed, checked and uninstalled plokplok $version"
+# An older version for all users, then this one over it: the mode and folder are kept.
+makensis -V1 -DVERSION=0.9.0 -DOUTFILE="$work/old-setup.exe" "$build/plokplok.nsi" >"$log" 2>&1 ||
+  fail "cannot build the older installer: $(cat "$log")"
+install "$work/old-setup.exe" /S /AllUsers
+[ "$(value HKLM DisplayVersion)" = 0.9.0 ] || fail "the older version is not installed"
+install "$setup" /S
+check_installed "$machine_dir" "$machine_link" HKLM AllUsers
+! has_entry HKCU || fail "the upgrade left a second entry, under HKCU"
+
+# Uninstalled while the game runs: the game closes and everything goes.
+start_game "$machine_dir"
+wine "$machine_dir/uninstall.exe" /AllUsers /S >"$log" 2>&1 || fail "the uninstaller failed: $(cat "$log")"
+wait_for game_ended || fail "the game still runs after uninstalling"
+check_gone "$machine_dir" "$machine_link" HKLM
+
+# For the current user alone: no Program Files, no HKLM.
+install "$setup" /S /CurrentUser
+check_installed "$user_dir" "$user_link" HKCU CurrentUser
+[ ! -e "$machine_dir" ] && ! has_entry HKLM || fail "the per-user install wrote to the machine's places"
+
+# A game that does not answer (stopped) is not uninstalled under it; once it runs again, it closes.
+# "_?=" keeps the uninstaller in place, so its exit status is the answer.
+start_game "$user_dir"
+kill -STOP "$game"
+status=0
+wine "$user_dir/uninstall.exe" /CurrentUser /S "_?=$(wine winepath -w "$user_dir" 2>/dev/null | tr -d '\r')" >"$log" 2>&1 ||
+  status=$?
+[ "$status" -eq 2 ] || fail "the uninstaller did not refuse (status 2) while the game hangs, but ended with $status"
+[ -f "$user_dir/plokplok.exe" ] && has_entry HKCU || fail "the refused uninstall removed files or the entry"
+kill -CONT "$game"
+wine "$user_dir/uninstall.exe" /CurrentUser /S >"$log" 2>&1 || fail "the uninstaller failed: $(cat "$log")"
+wait_for game_ended || fail "the game still runs after uninstalling"
+check_gone "$user_dir" "$user_link" HKCU
+echo "installer_test: upgraded, installed for all users and for one, and uninstalled plokplok $version under a running game"
