@@ -197,7 +197,7 @@ Image Resample(const Picture& picture, int size) {
         for (int col = x * Side / size; col <= ((x + 1) * Side - 1) / size; ++col) {
           const int index = picture[row][col];
           if (index < 0) continue;
-          const auto w = static_cast<std::uint64_t>(overlap(y, row) * overlap(x, col));
+          const auto w = static_cast<std::uint64_t>(overlap(y, row)) * static_cast<std::uint64_t>(overlap(x, col));
           r += w * (Vga[index] >> 16 & 0xFF);
           g += w * (Vga[index] >> 8 & 0xFF);
           b += w * (Vga[index] & 0xFF);
@@ -206,7 +206,7 @@ Image Resample(const Picture& picture, int size) {
       }
       if (covered == 0) continue;
       const auto mean = [&](std::uint64_t sum) { return static_cast<std::uint8_t>((sum + covered / 2) / covered); };
-      constexpr std::uint64_t whole = Side * Side;
+      constexpr std::uint64_t whole = std::uint64_t{Side} * Side;
       image[static_cast<std::size_t>(y) * size + x] = {mean(r), mean(g), mean(b),
                                                         static_cast<std::uint8_t>((covered * 255 + whole / 2) / whole)};
     }

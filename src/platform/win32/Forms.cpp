@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/win32/Dpi.h"
@@ -179,6 +180,31 @@ void ForgetShownCursor() {
   }
   return shownCursor.Cursor ? shownCursor.Cursor : reinterpret_cast<::HCURSOR>(cursor->Cursor);
 }
+
+// Under Wine a process takes its display driver from the desktop process the first time it needs
+// one, and keeps what it got for the rest of its life: the desktop window names its display device
+// (a window property) and the device its driver (a registry value). A process that asks while the
+// desktop of a freshly made prefix is still starting gets no driver, and every window it makes
+// fails without an error code. Windows has no such moment. So under Wine the game first waits,
+// up to two seconds, for the desktop to have named both; anything else is left to fail as before.
+void WaitForWineDesktop() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) return;
+  HMODULE advapi = LoadLibraryW(L"advapi32.dll");
+  using RegGetValue = LONG(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, PVOID, LPDWORD);
+  const auto getValue = advapi ? reinterpret_cast<RegGetValue>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegGetValueW"))) : nullptr;
+  const auto named = [&] {
+    const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(GetDesktopWindow(), L"__wine_display_device_guid")));
+    wchar_t guid[40] = {};
+    if (atom == 0 || GlobalGetAtomNameW(atom, guid, 40) == 0) return false;
+    const std::wstring key = L"System\\CurrentControlSet\\Control\\Video\\{" + std::wstring(guid) + L"}\\0000";
+    return getValue == nullptr ||
+           getValue(HKEY_LOCAL_MACHINE, key.c_str(), L"GraphicsDriver", RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  };
+  const ULONGLONG until = GetTickCount64() + 2000;
+  while (!named() && GetTickCount64() < until) ::Sleep(20);
+  if (advapi) FreeLibrary(advapi);
+}
 }  // namespace
 
 namespace {
@@ -336,17 +362,9 @@ TForm::TForm(const TFormDescription& Description)
   const DWORD style = FormStyle(Description.BorderIcons);
   const SIZE unscaled = OuterSize(FClientWidth, FClientHeight, style, 96);
   const std::wstring caption = Wide(Description.Caption);
-  // The first window of a freshly made Wine prefix has been seen to fail without an error while
-  // Wine's desktop process was still starting: a failed creation is tried again for two seconds.
-  HWND window = nullptr;
-  for (int attempt = 0; window == nullptr; ++attempt) {
-    SetLastError(0);
-    window = CreateWindowExW(0, className.c_str(), caption.c_str(), style, Description.Left, Description.Top,
-                             unscaled.cx, unscaled.cy, nullptr, nullptr, Win32(HInstance), this);
-    if (window != nullptr) break;
-    if (attempt == 40) throw EPlatformError("cannot create the window (error " + std::to_string(GetLastError()) + ")");
-    ::Sleep(50);
-  }
+  HWND window = CreateWindowExW(0, className.c_str(), caption.c_str(), style, Description.Left, Description.Top,
+                                unscaled.cx, unscaled.cy, nullptr, nullptr, Win32(HInstance), this);
+  if (window == nullptr) throw EPlatformError("cannot create the window (error " + std::to_string(GetLastError()) + ")");
   FWindow = reinterpret_cast<TNativeWindow*>(window);
   FColor = Description.Color;
   // Made where the form says, the window learns the DPI of that monitor: at its scale the field
@@ -398,6 +416,7 @@ void TForm::HandleEvent(const TNativeEvent& Event) {
 
 void TApplication::Initialize() {
   if (FInitialized) return;
+  WaitForWineDesktop();
   BecomeDpiAware();
   StartText();
   applicationIcon = static_cast<HICON>(LoadImageW(Win32(HInstance), L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
