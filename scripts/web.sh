@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh web
 bash scripts/build-web.sh
-echo "Serving build-web/ on http://127.0.0.1:8000/ - open that address in a browser; Ctrl+C stops."
-exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+echo "Serving build-web/site/ on http://127.0.0.1:8000/ - open that address in a browser; Ctrl+C stops."
+exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site

@@ -22,12 +22,18 @@ const char* const Names[] = {"WAVE_HIT.wav", "WAVE_BONUS.wav", "CURSOR_TARGET.cu
 
 TEST(Resources, ToolRegeneratesThemByteForByte) {
   const auto out = std::filesystem::temp_directory_path() / ("plokplok-resources-" + std::to_string(getpid()));
-  ASSERT_EQ(std::system((std::string(MAKE_RESOURCES) + " " + out.string()).c_str()), 0);
+  ASSERT_EQ(std::system((std::string(MAKE_RESOURCES) + " " + out.string() + " " + (out / "page").string()).c_str()), 0);
   for (const char* name : Names) {
     SCOPED_TRACE(name);
     const Bytes made = ReadFile((out / name).string());
     EXPECT_FALSE(made.empty());
     EXPECT_TRUE(made == ReadFile(Dir + "/" + name));
+  }
+  for (const char* name : {"icon-192.png", "icon-512.png"}) {
+    SCOPED_TRACE(name);
+    const Bytes made = ReadFile((out / "page" / name).string());
+    EXPECT_FALSE(made.empty());
+    EXPECT_TRUE(made == ReadFile(std::string(PAGE_DIR) + "/" + name));
   }
   std::filesystem::remove_all(out);
 }

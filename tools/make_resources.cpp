@@ -1,5 +1,6 @@
 // Writes the game's resources: the two sounds, the reticle cursor and the application icon.
-// Usage: make_resources DIRECTORY. The output is the same byte for byte on every run.
+// Usage: make_resources DIRECTORY [PAGE_DIRECTORY]; with the second, also the browser version's
+// icons. The output is the same byte for byte on every run.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -359,8 +360,8 @@ bool Write(const std::filesystem::path& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_resources DIRECTORY\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_resources DIRECTORY [PAGE_DIRECTORY]\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -371,6 +372,17 @@ int main(int argc, char** argv) {
   if (!ok) {
     std::fprintf(stderr, "make_resources: cannot write to %s\n", argv[1]);
     return 1;
+  }
+  // The browser version's icons for an installed page: the art enlarged six and sixteen times.
+  if (argc == 3) {
+    const std::filesystem::path page = argv[2];
+    std::filesystem::create_directories(page);
+    for (const int size : {192, 512}) {
+      if (!Write(page / ("icon-" + std::to_string(size) + ".png"), Png(Resample(Icon(), size), size).data)) {
+        std::fprintf(stderr, "make_resources: cannot write to %s\n", argv[2]);
+        return 1;
+      }
+    }
   }
   return 0;
 }

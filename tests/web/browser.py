@@ -1,6 +1,9 @@
-"""Drives a headless Chromium through the DevTools protocol, and serves the page it plays.
+"""Drives the three browser engines players use, and serves the page they play: Chromium through
+its DevTools protocol, Firefox ESR through WebDriver BiDi, WebKitGTK through WebKitWebDriver (W3C
+WebDriver) in a private Xvfb.
 
-Only Debian's chromium, python3-websocket and python3-pil: no npm, no driver binaries.
+Only Debian's chromium, firefox-esr, webkit2gtk-driver, python3-websocket and python3-pil: no npm,
+no downloaded driver binaries.
 """
 import base64
 import contextlib
@@ -11,10 +14,12 @@ import json
 import os
 import pathlib
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
 import time
+import urllib.error
 import urllib.request
 
 import websocket
@@ -35,21 +40,84 @@ def wait_until(condition, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
-class PageServer:
-    """Python's http.server on a free port of 127.0.0.1, serving a folder; missing: paths to 404."""
+class SoundServer:
+    """A private PulseAudio with a null sink, for a browser to play its sound to: env() is the
+    environment that finds it, sink_inputs() the streams playing to it."""
 
-    def __init__(self, folder, missing=()):
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="plokplok-pulse-")
+        os.makedirs(f"{self.runtime}/home")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=f"{self.runtime}/home", DISPLAY="",
+                   DBUS_SESSION_BUS_ADDRESS="")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--load=module-native-protocol-unix auth-anonymous=1",
+             "--load=module-null-sink sink_name=null rate=44100", "--load=module-always-sink"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            wait_until(lambda: self.pactl("info"), 10, "PulseAudio to answer", 0.1)
+            self.pactl("set-default-sink", "null")
+        except BaseException:
+            self.close()
+            raise
+
+    def env(self):
+        return dict(os.environ, PULSE_SERVER=f"unix:{self.runtime}/pulse/native")
+
+    def pactl(self, *args):
+        done = subprocess.run(["pactl", *args], env=self.env(), capture_output=True, text=True, timeout=10)
+        return done.stdout if done.returncode == 0 else None
+
+    def sink_inputs(self):
+        return len((self.pactl("list", "short", "sink-inputs") or "").splitlines())
+
+    def close(self):
+        stop(self.process)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class PageServer:
+    """Python's http.server on a free port of 127.0.0.1, serving a folder. missing: paths answered
+    404. probes: scripts put first in the page's head, as files of the page's own origin (for an
+    engine that cannot add a script before the page's own). While offline is set, every request
+    is dropped unanswered, as with no network. requests: the paths asked for, by anyone."""
+
+    def __init__(self, folder, missing=(), probes=()):
+        server = self
+        self.offline = False
+        self.requests = []
+        self.probes = list(probes)
+
         class Handler(http.server.SimpleHTTPRequestHandler):
             def do_GET(self):
-                if self.path.split("?")[0].lstrip("/") in missing:
+                path = self.path.split("?")[0].lstrip("/")
+                if server.offline:
+                    self.close_connection = True
+                    return
+                server.requests.append(path)
+                if path in missing:
                     self.send_error(404)
                     return
+                if path.startswith("plok-probe-"):
+                    return self.send_bytes(server.probes[int(path[11:-3])].encode(), "text/javascript")
+                if server.probes and path in ("", "index.html"):
+                    page = (pathlib.Path(folder) / "index.html").read_text()
+                    tags = "".join(f'<script src="plok-probe-{i}.js"></script>' for i in range(len(server.probes)))
+                    return self.send_bytes(page.replace("<head>", "<head>" + tags, 1).encode(), "text/html")
                 super().do_GET()
+
+            def send_bytes(self, body, kind):
+                self.send_response(200)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
 
             def log_message(self, *args):
                 pass
 
-        Handler.extensions_map = {**Handler.extensions_map, ".wasm": "application/wasm"}
+        Handler.extensions_map = {**Handler.extensions_map, ".wasm": "application/wasm",
+                                  ".webmanifest": "application/manifest+json"}
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
                                                       functools.partial(Handler, directory=str(folder)))
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
@@ -61,10 +129,23 @@ class PageServer:
         self.server.server_close()
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+# The W3C buttons of the press() of each engine.
+BUTTONS = {"left": 0, "middle": 1, "right": 2, "back": 3, "forward": 4}
+
+
 class Browser:
     """A headless Chromium with one page, driven over its DevTools WebSocket."""
+    name = "chromium"
+    preloads = True  # can add a script that runs before the page's own
+    buttons = ("left", "middle", "right", "back", "forward")
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, env=None):
         self.profile = tempfile.mkdtemp(prefix="plokplok-chromium-")
         self.process = subprocess.Popen(
             [CHROMIUM, "--headless=new", "--no-sandbox", "--remote-debugging-port=0",
@@ -75,7 +156,7 @@ class Browser:
              # This machine's network is closed: no calls home.
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--no-first-run", "--disable-quic", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, env=env)
         port_file = pathlib.Path(self.profile, "DevToolsActivePort")
         try:
             wait_until(lambda: port_file.exists() and port_file.read_text().count("\n") >= 1, 30,
@@ -118,6 +199,9 @@ class Browser:
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 
+    def add_probe(self, source):
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
+
     def screenshot(self, clip=None):
         """The page as shown, an RGB image; clip (x, y, width, height) in page pixels."""
         params = {"format": "png"}
@@ -139,3 +223,182 @@ class Browser:
                 os.killpg(self.process.pid, 9)
             self.process.wait(timeout=10)
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+Chromium = Browser
+
+
+class Firefox:
+    """A headless Firefox ESR with one tab, driven over WebDriver BiDi."""
+    name = "firefox"
+    preloads = True
+    buttons = ("left", "middle", "right")
+
+    def __init__(self, width=1024, height=768, env=None):
+        self.profile = tempfile.mkdtemp(prefix="plokplok-firefox-")
+        port = free_port()
+        self.process = subprocess.Popen(
+            ["firefox-esr", "--headless", "--no-remote", "--profile", self.profile,
+             f"--remote-debugging-port={port}"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, env=env)
+        self.next_id = 0
+        try:
+            self.socket = wait_until(lambda: self.connect(port), 30, "Firefox's WebDriver BiDi endpoint", 0.1)
+            self.call("session.new", capabilities={})
+            self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+            self.call("browsingContext.setViewport", context=self.context,
+                      viewport={"width": width, "height": height})
+        except BaseException:
+            self.close()
+            raise
+
+    @staticmethod
+    def connect(port):
+        try:
+            return websocket.create_connection(f"ws://127.0.0.1:{port}/session", timeout=30,
+                                               suppress_origin=True)
+        except (OSError, websocket.WebSocketException):
+            return None
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == self.next_id:
+                if message.get("type") == "error":
+                    raise RuntimeError(f"{method}: {message.get('error')}: {message.get('message')}")
+                return message.get("result", {})
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("script.evaluate", expression=f"(async () => JSON.stringify(await ({expression})))()",
+                           target={"context": self.context}, awaitPromise=True)
+        if result.get("type") == "exception":
+            raise RuntimeError(f"page script failed: {result['exceptionDetails'].get('text')}")
+        value = result["result"]
+        return json.loads(value["value"]) if value.get("type") == "string" else None
+
+    def navigate(self, url):
+        self.call("browsingContext.navigate", context=self.context, url=url, wait="none")
+
+    def add_probe(self, source):
+        self.call("script.addPreloadScript", functionDeclaration=f"() => {{ {source} }}")
+
+    def screenshot(self, clip=None):
+        params = {"context": self.context}
+        if clip:
+            params["clip"] = {"type": "box", "x": clip[0], "y": clip[1], "width": clip[2], "height": clip[3]}
+        data = base64.b64decode(self.call("browsingContext.captureScreenshot", **params)["data"])
+        return Image.open(io.BytesIO(data)).convert("RGB")
+
+    def press(self, x, y, button="left"):
+        self.call("input.performActions", context=self.context, actions=[pointer_press(x, y, button)])
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            self.socket.close()
+        stop(self.process)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class WebKit:
+    """WebKitGTK's MiniBrowser with one page, driven by WebKitWebDriver, in an Xvfb of its own."""
+    name = "webkit"
+    preloads = False  # WebDriver classic cannot add a script before the page's own
+    buttons = ("left", "middle", "right")
+    MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+    def __init__(self, width=1024, height=768, env=None):
+        self.xvfb = self.driver = None
+        self.session = None
+        try:
+            read, write = os.pipe()
+            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL,
+                                         start_new_session=True)
+            os.close(write)
+            with os.fdopen(read) as displayfd:
+                display = displayfd.readline().strip()
+            port = free_port()
+            self.base = f"http://127.0.0.1:{port}"
+            self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
+                                           env=dict(env or os.environ, DISPLAY=":" + display),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True)
+            wait_until(lambda: self.ready(), 30, "WebKitWebDriver", 0.1)
+            self.session = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "webkitgtk:browserOptions": {"binary": self.MINIBROWSER, "args": ["--automation"]}}}})["sessionId"]
+            # The window's frame and toolbar are not the page's: the viewport is made the size asked.
+            self.request("POST", f"/session/{self.session}/window/rect", {"width": width, "height": height})
+            inner = self.evaluate("[innerWidth, innerHeight]")
+            self.request("POST", f"/session/{self.session}/window/rect",
+                         {"width": 2 * width - inner[0], "height": 2 * height - inner[1]})
+        except BaseException:
+            self.close()
+            raise
+
+    def ready(self):
+        try:
+            return self.request("GET", "/status", timeout=2) is not None
+        except OSError:
+            return False
+
+    def request(self, method, path, body=None, timeout=60):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as answer:
+                return json.load(answer)["value"]
+        except urllib.error.HTTPError as error:
+            raise RuntimeError(f"{method} {path}: {error.read().decode(errors='replace')}") from None
+
+    def evaluate(self, expression, await_promise=False):
+        value = self.request("POST", f"/session/{self.session}/execute/async", {"args": [], "script": f"""
+          const done = arguments[arguments.length - 1];
+          (async () => JSON.stringify({{value: await ({expression})}}))().then(done,
+            (e) => done(JSON.stringify({{error: String(e && e.stack || e)}})));"""})
+        result = json.loads(value)
+        if "error" in result:
+            raise RuntimeError(f"page script failed: {result['error']}")
+        return result.get("value")
+
+    def navigate(self, url):
+        self.request("POST", f"/session/{self.session}/url", {"url": url})
+
+    def screenshot(self, clip=None):
+        data = base64.b64decode(self.request("GET", f"/session/{self.session}/screenshot"))
+        image = Image.open(io.BytesIO(data)).convert("RGB")
+        if clip:
+            image = image.crop((clip[0], clip[1], clip[0] + clip[2], clip[1] + clip[3]))
+        return image
+
+    def press(self, x, y, button="left"):
+        self.request("POST", f"/session/{self.session}/actions", {"actions": [pointer_press(x, y, button)]})
+        self.request("DELETE", f"/session/{self.session}/actions")
+
+    def close(self):
+        if self.session:
+            with contextlib.suppress(Exception):
+                self.request("DELETE", f"/session/{self.session}", timeout=10)
+        for process in (self.driver, self.xvfb):
+            if process:
+                stop(process)
+
+
+def pointer_press(x, y, button):
+    """A W3C pointer action: the mouse moved to viewport point (x, y), a button pressed and released."""
+    return {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"},
+                        {"type": "pointerDown", "button": BUTTONS[button]},
+                        {"type": "pointerUp", "button": BUTTONS[button]}]}
+
+
+def stop(process):
+    if process.poll() is None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(process.pid, 9)
+        process.wait(timeout=10)
+
+
+ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}

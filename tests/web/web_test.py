@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The browser build end to end: the page from build-web/ in headless Chromium, played with real
-presses through the DevTools protocol, read back from screenshots.
+"""The browser build end to end: the page from build-web/site/ in a browser engine (Chromium,
+Firefox or WebKit), played with real presses through the engine's automation protocol, read back
+from screenshots.
 
-Usage: web_test.py BUILD_WEB_DIR RESOURCE_DIR [unittest arguments]
+Usage: web_test.py BUILD_WEB_DIR RESOURCE_DIR ENGINE [unittest arguments]
 """
 import base64
 import gzip
@@ -10,16 +11,21 @@ import io
 import json
 import math
 import pathlib
+import re
+import shutil
 import struct
 import sys
+import tempfile
 import unittest
 
 from PIL import Image
 
-from browser import Browser, PageServer, wait_until
+from browser import ENGINES, PageServer, SoundServer, wait_until
 
 BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path("build-web")
+SITE = BUILD / "site"
 RESOURCES = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path("resources")
+ENGINE = sys.argv[3] if len(sys.argv) > 3 else "chromium"
 FACE = "Plok Gothic"
 BUTTON_FACE = (240, 240, 240)
 WHITE = (255, 255, 255)
@@ -44,6 +50,12 @@ window.AudioContext = class extends AudioContext {
     });
   }
 };
+window.plokResumes = {asked: 0, settled: 0};
+const resume = AudioContext.prototype.resume;
+AudioContext.prototype.resume = function (...args) {
+  window.plokResumes.asked += 1;
+  return resume.apply(this, args).finally(() => { window.plokResumes.settled += 1; });
+};
 const start = AudioBufferSourceNode.prototype.start;
 AudioBufferSourceNode.prototype.start = function (...args) {
   const samples = this.buffer.getChannelData(0);
@@ -54,6 +66,19 @@ AudioBufferSourceNode.prototype.start = function (...args) {
                           state: this.context.state, baseLatency: this.context.baseLatency,
                           outputLatency: this.context.outputLatency});
   return start.apply(this, args);
+};
+"""
+
+# Keeps every script error, unhandled rejection and console error of the page (a file that fails
+# to load is not one: the font-missing scenario has one).
+ERROR_PROBE = """
+window.plokErrors = [];
+addEventListener("error", (e) => { if (e instanceof ErrorEvent) window.plokErrors.push("error: " + e.message); });
+addEventListener("unhandledrejection", (e) => window.plokErrors.push("unhandled rejection: " + e.reason));
+const consoleError = console.error;
+console.error = function (...args) {
+  window.plokErrors.push("console: " + args.join(" "));
+  return consoleError.apply(this, args);
 };
 """
 
@@ -148,25 +173,33 @@ def figures(field):
     return groups
 
 
-class Game:
-    """The page served from the build, open in a fresh headless Chromium."""
+def chromium_only(test):
+    """A scenario that needs Chromium's DevTools (screen emulation, touch, service workers)."""
+    return unittest.skipUnless(ENGINE == "chromium", "needs Chromium's DevTools")(test)
 
-    def __init__(self, missing=(), probes=(), screen=None):
+
+class Game:
+    """The page served from the build, open in a fresh browser of the engine under test."""
+
+    def __init__(self, missing=(), probes=(), screen=None, folder=SITE, sound=None):
         """screen: (width, height, device pixel ratio, mobile) of the browser's screen, with touch
-        on a mobile one; the field is then laid out for it, else 800 x 600 as on a desktop."""
-        self.server = PageServer(BUILD, missing)
+        on a mobile one (Chromium only); the field is then laid out for it, else 800 x 600 as on a
+        desktop. folder: what the server serves. sound: a SoundServer for the browser to play to."""
+        engine = ENGINES[ENGINE]
+        probes = [ERROR_PROBE, *probes]
+        self.server = PageServer(folder, missing, probes=() if engine.preloads else probes)
         try:
-            self.browser = Browser()
+            self.browser = engine(env=sound.env() if sound else None)
             if screen:
                 width, height, ratio, mobile = screen
                 self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                                   deviceScaleFactor=ratio, mobile=mobile)
                 if mobile:
                     self.browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-            for probe in probes:
-                self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=probe)
-            self.browser.navigate(self.server.url)
-            wait_until(lambda: self.browser.evaluate("document.readyState") == "complete", 20, "the page to load")
+            if engine.preloads:
+                for probe in probes:
+                    self.browser.add_probe(probe)
+            self.load()
             rect = self.box()
             self.left, self.top = round(rect[0]), round(rect[1])
             self.scaled = screen is not None
@@ -175,6 +208,11 @@ class Game:
         except BaseException:
             self.close()
             raise
+
+    def load(self):
+        self.browser.navigate(self.server.url)
+        wait_until(lambda: self.browser.evaluate("document.readyState === 'complete' && !!window.plokErrors"),
+                   20, "the page to load")
 
     def box(self):
         """The field's box on the page: left, top, width, height in CSS pixels."""
@@ -248,6 +286,12 @@ class Game:
         return tuple(lit_pixels(field, SCORE_BOX, skip=lambda x, y: field.getpixel((x, y)) != WHITE))
 
     def wait_for_first_frame(self):
+        # The field's place, final once the game has laid it out (a browser may first put it
+        # between pixels).
+        wait_until(lambda: self.browser.evaluate("!!(window.Module && Module.plok && Module.plok.form)"), 20,
+                   "the game's form")
+        rect = self.box()
+        self.left, self.top = round(rect[0]), round(rect[1])
         if self.scaled:
             def drawn():
                 image, _ = self.canvas()
@@ -266,8 +310,12 @@ class Game:
         return wait_until(find, timeout, "a figure that has just appeared", interval=0.05)
 
     def errors(self):
-        return [e for e in self.browser.events if e["method"] == "Runtime.exceptionThrown" or
-                (e["method"] == "Runtime.consoleAPICalled" and e["params"]["type"] == "error")]
+        return self.browser.evaluate("window.plokErrors")
+
+    def loaded(self):
+        """The URLs the page has loaded: itself and every resource, as the page's timing saw them."""
+        return self.browser.evaluate("performance.getEntriesByType('navigation').concat("
+                                     "performance.getEntriesByType('resource')).map(e => e.name)")
 
 
 class WebGame(unittest.TestCase):
@@ -305,6 +353,7 @@ class WebGame(unittest.TestCase):
         print(f"start-up: {startup:.0f} ms from navigation to the first frame")
         self.assertLess(startup, 3000)
 
+    @chromium_only
     def test_no_scroll_bars_from_800_by_600_up(self):
         game = self.open()
         game.wait_for_first_frame()
@@ -319,6 +368,7 @@ class WebGame(unittest.TestCase):
             self.assertEqual(sizes[4], "hidden")
             self.assertGreaterEqual(sizes[5], 0, f"{width} x {height}: the field's top is cut off")
 
+    @chromium_only
     def test_the_field_lies_on_whole_device_pixels_and_presses_land_on_the_pixel_under_them(self):
         game = self.open(screen=(1023, 767, 1, False))
         game.wait_for_first_frame()
@@ -345,7 +395,7 @@ class WebGame(unittest.TestCase):
         # A point far from the one figure in play.
         figure = figures(game.field())[0]["top"]
         point = (700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
-        for count, button in enumerate(("left", "middle", "right", "back", "forward"), start=1):
+        for count, button in enumerate(game.browser.buttons, start=1):
             before = game.score_signature(game.field())
             game.press(*point, button)
             game.wait_for_line(f"Score: 0 Miss: {count}")
@@ -355,7 +405,9 @@ class WebGame(unittest.TestCase):
         self.assertEqual(game.errors(), [])
 
     def test_a_hit_scores_and_starts_the_hit_sound(self):
-        game = self.open(probes=[SOUND_PROBE])
+        sound = SoundServer()
+        self.addCleanup(sound.close)
+        game = self.open(probes=[SOUND_PROBE], sound=sound)
         game.wait_for_first_frame()
         x, y = game.young_figure()["top"]
         game.press(x + 10, y + 40)
@@ -369,8 +421,14 @@ class WebGame(unittest.TestCase):
         self.assertNotEqual(starts[0]["head"], wave_samples("WAVE_BONUS.wav")[:256])
         # Started in the press's own task, not at the game's next tick.
         self.assertTrue(starts[0]["inPressTask"], starts[0])
-        # The press was the gesture that lets the page's sound start.
+        # The press was the gesture that lets the page's sound start, and the browser plays it to
+        # the sound server.
         wait_until(lambda: game.browser.evaluate("Module.plok.audio.state") == "running", 5, "the sound to run")
+        wait_until(lambda: sound.sink_inputs() > 0, 5, "the browser's stream on the sound server")
+        # Asked once, and answered: no request left pending.
+        resumes = game.browser.evaluate("window.plokResumes")
+        self.assertLessEqual(resumes["asked"], 1)
+        self.assertEqual(resumes["settled"], resumes["asked"])
         # A second hit, the sound already running: what a player hears after the first.
         x, y = game.young_figure()["top"]
         game.press(x + 10, y + 40)
@@ -378,6 +436,7 @@ class WebGame(unittest.TestCase):
         starts = game.browser.evaluate("window.plokStarts")
         self.assertEqual(len(starts), 2)
         self.assertTrue(starts[1]["inPressTask"], starts[1])
+        self.assertEqual(game.errors(), [])
         latency = game.browser.evaluate("[Module.plok.audio.baseLatency, Module.plok.audio.outputLatency, "
                                         "window.plokRunningAfterPressMs]")
         print(f"press to start(): first {starts[0]['afterPressMs']:.1f} ms (context {starts[0]['state']}, "
@@ -471,18 +530,99 @@ class WebGame(unittest.TestCase):
         game = self.open()
         game.wait_for_first_frame()
         game.wait_for_line("Score: 0 Miss: 0")
-        urls = [e["params"]["request"]["url"] for e in game.browser.events
-                if e["method"] == "Network.requestWillBeSent"]
+        urls = game.loaded()
         outside = [u for u in urls if not u.startswith(game.server.url) and not u.startswith("data:")]
         self.assertEqual(outside, [])
-        files = sorted({u[len(game.server.url):].split("?")[0] or "index.html" for u in urls if u.startswith(game.server.url)})
-        self.assertTrue({"index.html", "plokplok.js", "plokplok.wasm", "plokgothic.woff2"} <= set(files), files)
-        sizes = {f: len(gzip.compress((BUILD / f).read_bytes(), 9)) for f in files}
+        files = {u[len(game.server.url):].split("?")[0] or "index.html" for u in urls if u.startswith(game.server.url)}
+        self.assertTrue({"index.html", "page.css", "plokplok.js", "plokplok.wasm", "plokgothic.woff2"} <= files, files)
+        # The whole of what a visit can load: the page's files, the icons, the manifest and the
+        # service worker with the files it keeps; the licence only if its link is followed.
+        sizes = {f.name: len(gzip.compress(f.read_bytes(), 9)) for f in sorted(SITE.iterdir())
+                 if f.name != "font-licence.txt"}
         total = sum(sizes.values())
         print("gzipped: " + ", ".join(f"{f} {s / 1024:.1f} KB" for f, s in sizes.items()) +
               f"; total {total / 1024:.1f} KB")
         self.assertLess(total, 150 * 1024)
 
+    def test_the_content_security_policy_refuses_inline_script_and_the_game_plays(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        game.wait_for_line("Score: 0 Miss: 0")
+        policy = game.browser.evaluate(
+            "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+        self.assertIn("default-src 'self'", policy)
+        self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
+        self.assertIn("style-src 'self'", policy)
+        refused = game.browser.evaluate("""new Promise(resolve => {
+          let violated = false;
+          document.addEventListener('securitypolicyviolation', () => { violated = true; }, {once: true});
+          const script = document.createElement('script');
+          script.textContent = 'window.plokInline = true;';
+          document.head.appendChild(script);
+          const style = document.createElement('style');
+          style.textContent = 'body { background: rgb(1, 2, 3) !important; }';
+          document.head.appendChild(style);
+          setTimeout(() => resolve([window.plokInline === undefined, violated,
+                                    getComputedStyle(document.body).backgroundColor]), 200);
+        })""", await_promise=True)
+        self.assertEqual(refused, [True, True, "rgb(240, 240, 240)"])
+        # And under it the game plays: a press on an empty point is a miss.
+        figure = game.young_figure()["top"]
+        game.press(700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        game.wait_for_line("Score: 0 Miss: 1")
+        self.assertEqual(game.errors(), [])
+
+    @chromium_only
+    def test_the_site_folder_holds_exactly_what_the_page_loads_and_its_licence(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        kept = wait_until(lambda: game.browser.evaluate(
+            "caches.keys().then(k => k.length ? caches.open(k[0]).then(c => c.keys())"
+            ".then(r => r.map(q => q.url)) : null)", await_promise=True), 20, "the service worker's files")
+        page = {u[len(game.server.url):].split("?")[0] or "index.html" for u in game.loaded()}
+        html = (SITE / "index.html").read_text()
+        linked = set(re.findall(r'<link [^>]*href="([^"]+)"', html)) | set(re.findall(r'<script src="([^"]+)"', html))
+        manifest = json.loads((SITE / "manifest.webmanifest").read_text())
+        icons = {i["src"] for i in manifest["icons"]}
+        wanted = page | linked | icons | {"sw.js", "font-licence.txt"}
+        self.assertEqual(sorted(p.name for p in SITE.iterdir()), sorted(wanted))
+        self.assertEqual(sorted({u[len(game.server.url):] or "index.html" for u in kept}),
+                         sorted(wanted - {"sw.js"}), "the service worker keeps every file but itself")
+        self.assertEqual([r for r in game.server.requests if not (SITE / (r or "index.html")).is_file()], [])
+
+    @chromium_only
+    def test_after_one_visit_the_game_starts_offline_and_a_new_build_replaces_the_old(self):
+        folder = pathlib.Path(tempfile.mkdtemp(prefix="plokplok-site-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copytree(SITE, folder, dirs_exist_ok=True)
+        game = self.open(folder=folder)
+        game.wait_for_first_frame()
+        cache = re.search(r'const CACHE = "([^"]+)"', (folder / "sw.js").read_text()).group(1)
+        controlled = "navigator.serviceWorker.controller !== null"
+        wait_until(lambda: game.browser.evaluate(controlled), 20, "the service worker to take the page")
+        wait_until(lambda: game.browser.evaluate("caches.keys()", await_promise=True) == [cache], 20, "its cache")
+        # No network: the page, its script, the wasm and the font come from the cache.
+        game.server.offline = True
+        game.load()
+        game.wait_for_first_frame()
+        game.wait_for_line("Score: 0 Miss: 0")
+        self.assertTrue(game.browser.evaluate(controlled))
+        # A new build on the server: the next visit shows it, and its cache replaces the old one.
+        game.server.offline = False
+        html = (folder / "index.html").read_text()
+        (folder / "index.html").write_text(html.replace('<html lang="en">', '<html lang="en" data-build="new">'))
+        (folder / "sw.js").write_text((folder / "sw.js").read_text().replace(cache, "plokplok-newbuild"))
+        game.load()
+        new_page = "document.documentElement.dataset.build === 'new'"
+        wait_until(lambda: game.browser.evaluate(new_page), 10, "the new page")
+        wait_until(lambda: game.browser.evaluate("caches.keys()", await_promise=True) == ["plokplok-newbuild"],
+                   20, "the new build's cache alone")
+        game.server.offline = True
+        game.load()
+        wait_until(lambda: game.browser.evaluate(new_page), 10, "the new page, offline")
+        game.wait_for_first_frame()
+
+    @chromium_only
     def test_at_pixel_ratio_2_the_field_is_drawn_at_1600_by_1200_device_pixels(self):
         game = self.open(screen=(1024, 768, 2, False))
         game.wait_for_first_frame()
@@ -522,6 +662,7 @@ class WebGame(unittest.TestCase):
                         .startswith('url("data:image/x-icon;base64,'), "the cursor file itself again")
         self.assertEqual(game.errors(), [])
 
+    @chromium_only
     def test_on_a_phone_the_whole_field_shows_and_a_touch_shoots_as_it_touches(self):
         for width, height in ((390, 844), (844, 390)):
             with self.subTest(screen=f"{width} x {height}"):
@@ -588,4 +729,4 @@ class WebGame(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)

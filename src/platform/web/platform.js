@@ -13,6 +13,7 @@ Module.plok = {
   scaleChanged: false,
   cursor: null,      // the form's pointer image: {canvas, url, hotX, hotY, enlarged by factor}
   audio: null,       // the AudioContext, made once the first frame is drawn
+  resuming: null,    // its resume() while one is under way
   buffers: new Map(),
   playing: null,     // the buffer source that sounds now
   wake: null,        // ends the game's wait between ticks early, while it waits
@@ -140,10 +141,18 @@ Module.plok = {
     canvas.style.width = device(this.fieldWidth) / ratio + "px";
     canvas.style.height = device(this.fieldHeight) / ratio + "px";
     // Centring can put the canvas between device pixels (an odd window width): the browser would
-    // resample it, and a press would land a pixel off. It is moved onto the nearest whole ones.
-    canvas.style.transform = "";
-    const box = canvas.getBoundingClientRect();
+    // resample it, and a press would land a pixel off. It is moved onto the nearest whole ones by
+    // a relative offset, a part of the layout that every engine paints where it reports it
+    // (Firefox rounds a box's layout position before it applies a transform: a translated canvas
+    // was painted a pixel from where getBoundingClientRect put it). Layout positions are whole
+    // multiples of an engine's layout unit (1/64 px in Chromium), which a device pixel at a ratio
+    // such as 1.25 is not: what remains is taken up by a transform.
+    canvas.style.left = canvas.style.top = canvas.style.transform = "";
     const snap = (v) => (Math.round(v * ratio) - v * ratio) / ratio;
+    let box = canvas.getBoundingClientRect();
+    canvas.style.left = snap(box.left) + "px";
+    canvas.style.top = snap(box.top) + "px";
+    box = canvas.getBoundingClientRect();
     if (snap(box.left) || snap(box.top)) canvas.style.transform = `translate(${snap(box.left)}px, ${snap(box.top)}px)`;
     if (scale !== this.scale) {
       this.scale = scale;
@@ -203,8 +212,7 @@ Module.plok = {
   shoot(button, canvas, e) {
     e.preventDefault();
     this.events.push([button, ...this.fieldPoint(canvas, e)]);
-    // Browsers start sound only after a gesture: the first press is one.
-    if (this.audio && this.audio.state === "suspended") this.audio.resume();
+    this.resumeAudio();
     // The game, waiting for its next tick, takes the press now: its sound starts in this task.
     if (this.wake) this.wake();
   },
@@ -240,11 +248,33 @@ Module.plok = {
     canvas.addEventListener("pointerdown", (e) => {
       if (e.pointerType !== "mouse") this.shoot(0, canvas, e);
     });
+    // Engines differ in which events of a gesture let sound start: each may ask.
+    for (const kind of ["pointerup", "mouseup", "touchend", "click", "keydown"])
+      addEventListener(kind, () => this.resumeAudio(), true);
     for (const kind of ["mouseup", "contextmenu", "auxclick", "touchstart", "touchmove", "touchend", "dblclick"])
       canvas.addEventListener(kind, (e) => e.preventDefault(), {passive: false});
   },
 
+  // Browsers let sound start only in answer to a gesture. Asked while handling one, the context
+  // runs at once; asked at any other moment, some (Firefox) leave the request pending until the
+  // page is gone. So it is asked once at a time, and only while a gesture is being handled where
+  // the browser can tell (navigator.userActivation); a press that did not count asks again.
+  resumeAudio() {
+    const audio = this.audio;
+    if (!audio || audio.state !== "suspended" || this.resuming) return;
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
+    this.resuming = audio.resume().catch(() => {}).finally(() => { this.resuming = null; });
+  },
+
+  // After one visit the page starts with no network: its service worker keeps this build's files.
+  // Asked for once the first frame is on screen, so that fetching them does not hold it up.
+  keepForOffline() {
+    if (!("serviceWorker" in navigator) || !location.protocol.startsWith("http")) return;
+    navigator.serviceWorker.register("sw.js").catch(() => {});  // a page that cannot, works online
+  },
+
   startAudio() {
+    this.keepForOffline();
     if (this.audio) return;
     try {
       const Context = window.AudioContext || window.webkitAudioContext;
