@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing the game need, when any is missing.
 # Run by play.sh and test.sh; pass "test" to add the test-only tools, "web" for only what the
-# browser version's build needs (web.sh).
+# browser version's build needs (web.sh), "release" for what release.sh builds.
 set -euo pipefail
 
 web_packages=(cmake make python3 emscripten)
@@ -10,6 +10,8 @@ plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-ima
   libdecor-0-plugin-1-cairo libegl1 libgles2 libgl1-mesa-dri)
 if [ "${1:-}" = web ]; then
   plok_packages=("${web_packages[@]}")
+elif [ "${1:-}" = release ]; then
+  plok_packages+=(g++-mingw-w64-x86-64-posix nsis osslsigncode python3 "${web_packages[@]}")
 elif [ "${1:-}" = test ]; then
   plok_packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev x11-utils
     xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file
