@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A release rebuilt bit for bit: the committed tree cloned twice, into folders of different names
 # and depths, scripts/release.sh --no-test run in each, and every file of the two dist/ folders
-# compared; a difference is named with its first differing byte. SHA256SUMS must verify. About
-# ten minutes on two cores: run with "ctest -L release", not by scripts/test.sh.
+# compared; a difference is named with its first differing byte. SHA256SUMS must verify, and the
+# version must be the same in every file's name, the package, its AppStream entry and both exes.
+# About a minute and a half on two cores, alone (nothing else runs beside it in CTest).
 set -euo pipefail
 source_dir="$(cd "$1" && pwd)"
 work="$(mktemp -d /tmp/plokplok-release-XXXXXX)"
@@ -29,5 +30,17 @@ while read -r name; do
   fi
 done < <(names "$first")
 [ "$differences" -eq 0 ] || fail "$differences files differ"
-grep -q "plokplok-.*-web.zip" "$first/dist/SHA256SUMS" || fail "no page in the release"
+version="$(sed -nE 's/^project\(plokplok VERSION ([0-9.]+).*/\1/p' "$source_dir/CMakeLists.txt")"
+dist="$first/dist"
+for name in "plokplok_${version}_amd64.deb" "plokplok-${version}.exe" "plokplok-${version}-setup.exe" \
+  "plokplok-${version}-web.zip"; do
+  [ -f "$dist/$name" ] || fail "no $name in dist/"
+done
+[ "$(dpkg-deb -f "$dist/plokplok_${version}_amd64.deb" Version)" = "$version" ] || fail "the package is not version $version"
+dpkg-deb --fsys-tarfile "$dist/plokplok_${version}_amd64.deb" | tar -xO --wildcards './usr/share/metainfo/*' |
+  grep -q "<release version=\"$version\"" || fail "the AppStream entry is not version $version"
+for exe in "plokplok-${version}.exe" "plokplok-${version}-setup.exe"; do
+  python3 -c 'import sys; sys.exit(0 if sys.argv[2].encode("utf-16-le") in open(sys.argv[1], "rb").read() else 1)' \
+    "$dist/$exe" "$version" || fail "$exe has no version $version in its version resource"
+done
 echo "release_test: two releases from two folders are identical: $(names "$first" | tr '\n' ' ')"
