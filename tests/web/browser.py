@@ -260,15 +260,25 @@ class Firefox:
         except (OSError, websocket.WebSocketException):
             return None
 
-    def call(self, method, **params):
+    def call(self, method, reply_within=None, **params):
+        """Sends a command and returns its result. With reply_within (seconds), a reply that has
+        not come by then is not waited for (None); it is dropped when it comes."""
         self.next_id += 1
         self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.recv())
-            if message.get("id") == self.next_id:
-                if message.get("type") == "error":
-                    raise RuntimeError(f"{method}: {message.get('error')}: {message.get('message')}")
-                return message.get("result", {})
+        self.socket.settimeout(reply_within or 30)
+        try:
+            while True:
+                message = json.loads(self.socket.recv())
+                if message.get("id") == self.next_id:
+                    if message.get("type") == "error":
+                        raise RuntimeError(f"{method}: {message.get('error')}: {message.get('message')}")
+                    return message.get("result", {})
+        except websocket.WebSocketTimeoutException:
+            if reply_within is None:
+                raise
+            return None
+        finally:
+            self.socket.settimeout(30)
 
     def evaluate(self, expression, await_promise=False):
         result = self.call("script.evaluate", expression=f"(async () => JSON.stringify(await ({expression})))()",
@@ -292,7 +302,11 @@ class Firefox:
         return Image.open(io.BytesIO(data)).convert("RGB")
 
     def press(self, x, y, button="left"):
-        self.call("input.performActions", context=self.context, actions=[pointer_press(x, y, button)])
+        # Firefox answers once the events are dispatched; once in a full test run, under load, the
+        # answer to a press did not come in 30 s. The tests look for what a press did on the page
+        # (and fail there if it did nothing), so the answer is not waited for long.
+        self.call("input.performActions", reply_within=5, context=self.context,
+                  actions=[pointer_press(x, y, button)])
 
     def close(self):
         with contextlib.suppress(Exception):
