@@ -89,7 +89,8 @@ TEST(Faults, ClosingWhileASoundPlaysExitsCleanly) {
   const auto at = WaitForTarget(game);
   ASSERT_TRUE(at);
   game.Press(at->first, at->second);
-  std::this_thread::sleep_for(50ms);  // the hit sound lasts half a second
+  // Closed once the hit is counted: its sound, half a second long, is playing then.
+  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{1, 0}), (ScoreLine{1, 0}));
   ExpectCleanExit(game);
 }
 

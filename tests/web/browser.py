@@ -218,10 +218,7 @@ class Browser:
     def close(self):
         with contextlib.suppress(Exception):
             self.socket.close()
-        if self.process.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(self.process.pid, 9)
-            self.process.wait(timeout=10)
+        stop(self.process)
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
