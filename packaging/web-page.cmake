@@ -1,9 +1,7 @@
 # The browser version: build-web/site/, the page's files and only those (the page and its style,
 # plokplok.js and .wasm, the font and its licence, the icons, the web app manifest and the service
 # worker); static files that any web server can serve.
-set(PLOKPLOK_SITE ${CMAKE_BINARY_DIR}/site)
-set_target_properties(plokplok PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PLOKPLOK_SITE})
-target_link_options(plokplok PRIVATE
+set(PLOKPLOK_WEB_LINK_OPTIONS
   -sASYNCIFY                    # the game's loop blocks; Sleep gives the browser its turns
   -sASYNCIFY_STACK_SIZE=16384
   -sDYNAMIC_EXECUTION=0         # no eval: the page's content security policy allows none
@@ -33,23 +31,52 @@ while(i LESS caption_length)
 endwhile()
 # The manifest's name is the caption as JSON, whose \uXXXX escapes are the C++ ones.
 set(PLOKPLOK_TITLE_JSON "${PLOKPLOK_CAPTION_ESCAPED}")
-configure_file(${CMAKE_SOURCE_DIR}/packaging/web/index.html.in ${PLOKPLOK_SITE}/index.html @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/web/manifest.webmanifest.in ${PLOKPLOK_SITE}/manifest.webmanifest @ONLY)
-foreach(file page.css plokgothic.woff2 font-licence.txt icon-192.png icon-512.png)
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/web/${file} ${PLOKPLOK_SITE}/${file} COPYONLY)
-endforeach()
-configure_file(${CMAKE_SOURCE_DIR}/resources/MAINICON.ico ${PLOKPLOK_SITE}/favicon.ico COPYONLY)
+# The page's title is filled in now; its build id once the program is linked (site.cmake).
+set(PLOKPLOK_BUILD "@PLOKPLOK_BUILD@")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/web/index.html.in ${CMAKE_BINARY_DIR}/index.html.in @ONLY)
 
-# The service worker keeps the files of one build, in a cache named after their contents: a new
-# build is a new worker, which fetches its own files and drops the old ones.
-set(PLOKPLOK_SITE_FILES index.html page.css plokplok.js plokplok.wasm plokgothic.woff2 font-licence.txt
-  favicon.ico icon-192.png icon-512.png manifest.webmanifest)
-list(TRANSFORM PLOKPLOK_SITE_FILES PREPEND ${PLOKPLOK_SITE}/ OUTPUT_VARIABLE PLOKPLOK_SITE_PATHS)
-string(REPLACE ";" "," PLOKPLOK_SITE_FILE_NAMES "${PLOKPLOK_SITE_FILES}")
-add_custom_command(OUTPUT ${PLOKPLOK_SITE}/sw.js
-  COMMAND ${CMAKE_COMMAND} -DSITE=${PLOKPLOK_SITE} -DFILES=${PLOKPLOK_SITE_FILE_NAMES}
-    -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/web/sw.js.in -P ${CMAKE_SOURCE_DIR}/packaging/web/service-worker.cmake
-  DEPENDS plokplok ${PLOKPLOK_SITE_PATHS} ${CMAKE_SOURCE_DIR}/packaging/web/sw.js.in
-    ${CMAKE_SOURCE_DIR}/packaging/web/service-worker.cmake
-  COMMENT "Writing the service worker" VERBATIM)
-add_custom_target(service_worker ALL DEPENDS ${PLOKPLOK_SITE}/sw.js)
+# A build of the game linked from TARGET with the link options given after it, as a site in
+# the folder SITE: the program, the page's files and its service worker.
+function(plokplok_site target site)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME plokplok SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
+  target_link_options(${target} PRIVATE ${PLOKPLOK_WEB_LINK_OPTIONS} ${ARGN})
+  get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+  set(all ALL)
+  if(excluded)
+    set(all "")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/web/manifest.webmanifest.in ${site}/manifest.webmanifest @ONLY)
+  foreach(file plokgothic.woff2 font-licence.txt icon-192.png icon-512.png)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/web/${file} ${site}/${file} COPYONLY)
+  endforeach()
+  configure_file(${CMAKE_SOURCE_DIR}/resources/MAINICON.ico ${site}/favicon.ico COPYONLY)
+
+  # The build's own files (asked for with its id in the URL), then every file the service worker keeps.
+  set(PLOKPLOK_BUILD_FILES plokplok.js plokplok.wasm plokgothic.woff2)
+  set(PLOKPLOK_SITE_FILES index.html page.css ${PLOKPLOK_BUILD_FILES} font-licence.txt favicon.ico icon-192.png
+    icon-512.png manifest.webmanifest)
+  set(PLOKPLOK_INPUTS plokplok.wasm plokgothic.woff2 font-licence.txt favicon.ico icon-192.png icon-512.png
+    manifest.webmanifest)
+  list(TRANSFORM PLOKPLOK_INPUTS PREPEND ${site}/)
+  string(REPLACE ";" "," PLOKPLOK_BUILD_FILE_NAMES "${PLOKPLOK_BUILD_FILES}")
+  string(REPLACE ";" "," PLOKPLOK_SITE_FILE_NAMES "${PLOKPLOK_SITE_FILES}")
+  set(PLOKPLOK_SITE_SCRIPT ${CMAKE_SOURCE_DIR}/packaging/web/site.cmake)
+  add_custom_command(OUTPUT ${site}/index.html ${site}/page.css ${site}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DPAGE=${CMAKE_BINARY_DIR}/index.html.in
+      -DCSS=${CMAKE_SOURCE_DIR}/packaging/web/page.css -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/web/sw.js.in
+      -DBUILD_FILES=${PLOKPLOK_BUILD_FILE_NAMES} -DFILES=${PLOKPLOK_SITE_FILE_NAMES} -P ${PLOKPLOK_SITE_SCRIPT}
+    DEPENDS ${target} ${PLOKPLOK_INPUTS} ${CMAKE_BINARY_DIR}/index.html.in ${CMAKE_SOURCE_DIR}/packaging/web/page.css
+      ${CMAKE_SOURCE_DIR}/packaging/web/sw.js.in ${PLOKPLOK_SITE_SCRIPT}
+    COMMENT "Writing the page, its stylesheet and its service worker" VERBATIM)
+  add_custom_target(${target}_site ${all} DEPENDS ${site}/index.html ${site}/page.css ${site}/sw.js)
+endfunction()
+
+set(PLOKPLOK_SITE ${CMAKE_BINARY_DIR}/site)
+plokplok_site(plokplok ${PLOKPLOK_SITE})
+
+# For the tests: another build of the same game, as a server updated to a new build holds it,
+# whose wasm and script do not fit this build's (with assertions, its imports keep their names;
+# this build's are minified).
+add_executable(plokplok_other EXCLUDE_FROM_ALL src/plokplok.cpp)
+target_link_libraries(plokplok_other PRIVATE plok_game)
+plokplok_site(plokplok_other ${CMAKE_BINARY_DIR}/site-other -sASSERTIONS=1)

@@ -29,6 +29,7 @@ bash scripts/wine-tests.sh ctest --test-dir build-windows --no-tests=error --out
 
 echo "== Browser build (Emscripten); the release suite plays it in headless Chromium"
 bash scripts/build-web.sh
+NODE_PATH=/usr/share/nodejs cmake --build build-web --target plokplok_other_site -j"$jobs"  # for the update scenario
 
 echo "== Static checks"
 bash scripts/static-checks.sh

@@ -16,6 +16,7 @@ import pathlib
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -77,34 +78,60 @@ class SoundServer:
 
 
 class PageServer:
-    """Python's http.server on a free port of 127.0.0.1, serving a folder. missing: paths answered
-    404. probes: scripts put first in the page's head, as files of the page's own origin (for an
-    engine that cannot add a script before the page's own). While offline is set, every request
-    is dropped unanswered, as with no network. requests: the paths asked for, by anyone."""
+    """Python's http.server on a free port of 127.0.0.1, serving a folder, and misbehaving the way
+    real networks and hosts do when told to. probes: scripts put first in the head of every page
+    (index.html or a folder's URL, in any folder), as files of the page's own origin (for an
+    engine that cannot add a script before the page's own); they are the harness's, served
+    whatever the network does. requests: the paths asked for and answered, by anyone.
+
+    Failure modes, each settable at any time:
+    - folder: what is served (a server updated to another build: another folder).
+    - missing: paths answered 404 ("" is the folder URL itself, as object stores answer it).
+    - status: an HTTP error status answered for every request (a host's error page).
+    - offline: every request dropped unanswered at once (no network).
+    - hold: seconds every request is held before it is dropped unanswered (a weak signal, Wi-Fi
+      without internet).
+    - dropping: paths dropped unanswered at once, while the rest is served.
+    """
 
     def __init__(self, folder, missing=(), probes=()):
         server = self
+        self.folder = pathlib.Path(folder)
+        self.missing = set(missing)
+        self.status = None
         self.offline = False
+        self.hold = 0
+        self.dropping = set()
         self.requests = []
         self.probes = list(probes)
+        self.closing = threading.Event()
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def do_GET(self):
                 path = self.path.split("?")[0].lstrip("/")
-                if server.offline:
+                name = path.rsplit("/", 1)[-1]
+                if name.startswith("plok-probe-"):
+                    return self.send_bytes(server.probes[int(name[11:-3])].encode(), "text/javascript")
+                if server.hold:
+                    server.closing.wait(server.hold)
+                if server.offline or server.hold or path in server.dropping:
                     self.close_connection = True
                     return
                 server.requests.append(path)
-                if path in missing:
+                if server.status:
+                    self.send_error(server.status)
+                    return
+                if path in server.missing:
                     self.send_error(404)
                     return
-                if path.startswith("plok-probe-"):
-                    return self.send_bytes(server.probes[int(path[11:-3])].encode(), "text/javascript")
-                if server.probes and path in ("", "index.html"):
-                    page = (pathlib.Path(folder) / "index.html").read_text()
+                if server.probes and (path == "" or path.endswith("/") or name == "index.html"):
+                    page = server.file(path + ("index.html" if name != "index.html" else "")).read_text()
                     tags = "".join(f'<script src="plok-probe-{i}.js"></script>' for i in range(len(server.probes)))
                     return self.send_bytes(page.replace("<head>", "<head>" + tags, 1).encode(), "text/html")
                 super().do_GET()
+
+            def translate_path(self, path):
+                return str(server.file(path.split("?")[0].split("#")[0].lstrip("/")))
 
             def send_bytes(self, body, kind):
                 self.send_response(200)
@@ -118,13 +145,21 @@ class PageServer:
 
         Handler.extensions_map = {**Handler.extensions_map, ".wasm": "application/wasm",
                                   ".webmanifest": "application/manifest+json"}
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                                      functools.partial(Handler, directory=str(folder)))
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                if not isinstance(sys.exc_info()[1], ConnectionError):  # a browser that gave up waiting
+                    super().handle_error(request, client_address)
+
+        self.server = Server(("127.0.0.1", 0), Handler)
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
+    def file(self, path):
+        return self.folder.joinpath(*[part for part in path.split("/") if part not in ("", ".", "..")])
+
     def close(self):
+        self.closing.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -215,6 +250,15 @@ class Browser:
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, clickCount=1)
 
+    def drag(self, start, end, button="left"):
+        """A button pressed at page point start, the mouse moved with it held, released at end."""
+        held = {"left": 1, "right": 2, "middle": 4, "back": 8, "forward": 16}[button]
+        self.call("Input.dispatchMouseEvent", type="mousePressed", x=start[0], y=start[1], button=button,
+                  buttons=held, clickCount=1)
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=end[0], y=end[1], button=button, buttons=held)
+        self.call("Input.dispatchMouseEvent", type="mouseReleased", x=end[0], y=end[1], button=button,
+                  buttons=0, clickCount=1)
+
     def close(self):
         with contextlib.suppress(Exception):
             self.socket.close()
@@ -231,8 +275,11 @@ class Firefox:
     preloads = True
     buttons = ("left", "middle", "right")
 
-    def __init__(self, width=1024, height=768, env=None):
+    def __init__(self, width=1024, height=768, env=None, prefs=None):
+        """prefs: Firefox preferences set in the profile's user.js, as players set them."""
         self.profile = tempfile.mkdtemp(prefix="plokplok-firefox-")
+        pathlib.Path(self.profile, "user.js").write_text(
+            "".join(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in (prefs or {}).items()))
         port = free_port()
         self.process = subprocess.Popen(
             ["firefox-esr", "--headless", "--no-remote", "--profile", self.profile,
@@ -304,6 +351,10 @@ class Firefox:
         # (and fail there if it did nothing), so the answer is not waited for long.
         self.call("input.performActions", reply_within=5, context=self.context,
                   actions=[pointer_press(x, y, button)])
+
+    def drag(self, start, end, button="left"):
+        self.call("input.performActions", reply_within=5, context=self.context,
+                  actions=[pointer_press(*start, button, end)])
 
     def close(self):
         with contextlib.suppress(Exception):
@@ -385,7 +436,10 @@ class WebKit:
         return image
 
     def press(self, x, y, button="left"):
-        self.request("POST", f"/session/{self.session}/actions", {"actions": [pointer_press(x, y, button)]})
+        self.drag((x, y), None, button)
+
+    def drag(self, start, end, button="left"):
+        self.request("POST", f"/session/{self.session}/actions", {"actions": [pointer_press(*start, button, end)]})
         self.request("DELETE", f"/session/{self.session}/actions")
 
     def close(self):
@@ -397,12 +451,13 @@ class WebKit:
                 stop(process)
 
 
-def pointer_press(x, y, button):
-    """A W3C pointer action: the mouse moved to viewport point (x, y), a button pressed and released."""
+def pointer_press(x, y, button, end=None):
+    """A W3C pointer action: the mouse moved to viewport point (x, y), a button pressed, moved to
+    end (x, y) if given, and released."""
+    move = lambda at: {"type": "pointerMove", "x": round(at[0]), "y": round(at[1]), "origin": "viewport"}
     return {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"},
-                        {"type": "pointerDown", "button": BUTTONS[button]},
-                        {"type": "pointerUp", "button": BUTTONS[button]}]}
+            "actions": [move((x, y)), {"type": "pointerDown", "button": BUTTONS[button]},
+                        *([move(end)] if end else []), {"type": "pointerUp", "button": BUTTONS[button]}]}
 
 
 def stop(process):

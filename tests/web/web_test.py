@@ -5,6 +5,7 @@ from screenshots.
 
 Usage: web_test.py BUILD_WEB_DIR RESOURCE_DIR ENGINE [unittest arguments]
 """
+import atexit
 import base64
 import gzip
 import io
@@ -16,6 +17,7 @@ import shutil
 import struct
 import sys
 import tempfile
+import time
 import unittest
 
 from PIL import Image
@@ -24,6 +26,7 @@ from browser import ENGINES, PageServer, SoundServer, wait_until
 
 BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path("build-web")
 SITE = BUILD / "site"
+OTHER_SITE = BUILD / "site-other"  # another build of the game, its wasm incompatible with SITE's
 RESOURCES = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path("resources")
 ENGINE = sys.argv[3] if len(sys.argv) > 3 else "chromium"
 FACE = "Plok Gothic"
@@ -100,8 +103,10 @@ def reference_ink(browser, text, family, px=16):
       const c = document.createElement('canvas').getContext('2d', {{willReadFrequently: true}});
       c.font = font;
       const m = c.measureText({json.dumps(text)});
-      const ascent = Math.ceil(m.fontBoundingBoxAscent);
-      const w = Math.ceil(m.width) + 2, h = ascent + Math.ceil(m.fontBoundingBoxDescent);
+      // The engine's own font box, also where a scenario has hidden it from the page.
+      const box = window.plokFontBox || {{ascent: (m) => m.fontBoundingBoxAscent, descent: (m) => m.fontBoundingBoxDescent}};
+      const ascent = Math.ceil(box.ascent(m));
+      const w = Math.ceil(m.width) + 2, h = ascent + Math.ceil(box.descent(m));
       c.canvas.width = w; c.canvas.height = h;
       c.font = font;
       c.fillStyle = '#fff';  // the coverage of smoothed glyphs depends on their colour
@@ -173,6 +178,14 @@ def figures(field):
     return groups
 
 
+def copy_site(site):
+    """A copy of a built site in a folder of its own, removed when the tests end."""
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="plokplok-site-"))
+    atexit.register(shutil.rmtree, folder, True)
+    shutil.copytree(site, folder, dirs_exist_ok=True)
+    return folder
+
+
 def chromium_only(test):
     """A scenario that needs Chromium's DevTools (screen emulation, touch, service workers)."""
     return unittest.skipUnless(ENGINE == "chromium", "needs Chromium's DevTools")(test)
@@ -181,15 +194,18 @@ def chromium_only(test):
 class Game:
     """The page served from the build, open in a fresh browser of the engine under test."""
 
-    def __init__(self, missing=(), probes=(), screen=None, folder=SITE, sound=None):
+    def __init__(self, missing=(), probes=(), screen=None, folder=SITE, sound=None, path="", prefs=None):
         """screen: (width, height, device pixel ratio, mobile) of the browser's screen, with touch
         on a mobile one (Chromium only); the field is then laid out for it, else 800 x 600 as on a
-        desktop. folder: what the server serves. sound: a SoundServer for the browser to play to."""
+        desktop. folder: what the server serves; path: the page's path on it. sound: a
+        SoundServer for the browser to play to. prefs: Firefox's preferences (user.js)."""
         engine = ENGINES[ENGINE]
         probes = [ERROR_PROBE, *probes]
         self.server = PageServer(folder, missing, probes=() if engine.preloads else probes)
+        self.path = path
         try:
-            self.browser = engine(env=sound.env() if sound else None)
+            options = {"prefs": prefs} if prefs else {}
+            self.browser = engine(env=sound.env() if sound else None, **options)
             if screen:
                 width, height, ratio, mobile = screen
                 self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
@@ -209,15 +225,41 @@ class Game:
             self.close()
             raise
 
-    def load(self):
-        self.browser.navigate(self.server.url)
-        wait_until(lambda: self.browser.evaluate("document.readyState === 'complete' && !!window.plokErrors"),
-                   20, "the page to load")
+    def load(self, path=None):
+        """Opens the page (at path, else the one the game was opened at), as a visit does, and
+        waits for the new page (not the one before it) to have loaded."""
+        if hasattr(self, "left"):
+            self.browser.evaluate("window.plokLeft = true")
+        self.browser.navigate(self.server.url + (self.path if path is None else path))
+        wait_until(lambda: self.browser.evaluate(
+            "document.readyState === 'complete' && !!window.plokErrors && !window.plokLeft"), 20, "the page to load")
+
+    def caches(self):
+        """The origin's caches: name -> the URLs each keeps."""
+        return dict(self.browser.evaluate(
+            "caches.keys().then(names => Promise.all(names.map(n => caches.open(n).then(c => c.keys())"
+            ".then(keys => [n, keys.map(r => r.url)]))))", await_promise=True))
+
+    def wait_until_kept(self, folder, path=""):
+        """Waits until the service worker controls the page and keeps every file of the site in
+        folder, served at path; answers the name of the cache that does."""
+        wanted = sorted(self.server.url + path + f for f in
+                        re.findall(r'^  "([^"]+)",$', (folder / "sw.js").read_text(), re.M))
+        wait_until(lambda: self.browser.evaluate("navigator.serviceWorker.controller !== null"), 20,
+                   "the service worker to take the page")
+        return wait_until(lambda: next((n for n, urls in self.caches().items() if sorted(urls) == wanted), None),
+                          20, "the service worker to keep the site's files")
+
+    def build(self):
+        """The build id the running page's script and wasm were asked for with."""
+        return self.browser.evaluate("Module.buildQuery").removeprefix("?v=")
 
     def box(self):
-        """The field's box on the page: left, top, width, height in CSS pixels."""
+        """The field's box on the page: left, top, width, height in CSS pixels (the message's, where
+        the game could not start)."""
         return self.browser.evaluate(
-            "(() => { const r = document.getElementById('frmPlokPlok').getBoundingClientRect();"
+            "(() => { const c = document.getElementById('frmPlokPlok');"
+            " const r = (c.hidden ? document.getElementById('failure') : c).getBoundingClientRect();"
             " return [r.left, r.top, r.width, r.height]; })()")
 
     def canvas(self):
@@ -345,8 +387,8 @@ class WebGame(unittest.TestCase):
         for point in ((799, 0), (0, 599), (799, 599), (400, 599)):
             self.assertEqual(field.getpixel(point), (0, 0, 0), point)
         self.assertEqual(game.browser.evaluate("document.title"), "うぉっぼん（[＋]ω・｀）ぶぉっぺ")
-        self.assertEqual(game.browser.evaluate("getComputedStyle(document.body).backgroundColor"),
-                         "rgb(240, 240, 240)")
+        # The page around it is black too, as the splash screen and the theme colour are.
+        self.assertEqual(game.browser.evaluate("getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)")
         self.assertEqual(game.errors(), [])
         # A fresh browser profile: nothing cached, the sound service not yet started.
         startup = game.browser.evaluate("window.plokFirstFrame")
@@ -565,7 +607,7 @@ class WebGame(unittest.TestCase):
           setTimeout(() => resolve([window.plokInline === undefined, violated,
                                     getComputedStyle(document.body).backgroundColor]), 200);
         })""", await_promise=True)
-        self.assertEqual(refused, [True, True, "rgb(240, 240, 240)"])
+        self.assertEqual(refused, [True, True, "rgb(0, 0, 0)"])
         # And under it the game plays: a press on an empty point is a miss.
         figure = game.young_figure()["top"]
         game.press(700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
@@ -581,46 +623,19 @@ class WebGame(unittest.TestCase):
             ".then(r => r.map(q => q.url)) : null)", await_promise=True), 20, "the service worker's files")
         page = {u[len(game.server.url):].split("?")[0] or "index.html" for u in game.loaded()}
         html = (SITE / "index.html").read_text()
-        linked = set(re.findall(r'<link [^>]*href="([^"]+)"', html)) | set(re.findall(r'<script src="([^"]+)"', html))
+        linked = {u.split("?")[0] for u in
+                  re.findall(r'<link [^>]*href="([^"]+)"', html) + re.findall(r'<script src="([^"]+)"', html)}
         manifest = json.loads((SITE / "manifest.webmanifest").read_text())
         icons = {i["src"] for i in manifest["icons"]}
         wanted = page | linked | icons | {"sw.js", "font-licence.txt"}
         self.assertEqual(sorted(p.name for p in SITE.iterdir()), sorted(wanted))
-        self.assertEqual(sorted({u[len(game.server.url):] or "index.html" for u in kept}),
+        self.assertEqual(sorted({u[len(game.server.url):].split("?")[0] for u in kept}),
                          sorted(wanted - {"sw.js"}), "the service worker keeps every file but itself")
+        # The build's own files carry its id, the one the page asks for; the rest are as they are.
+        build = re.search(r'plokplok\.js\?v=([0-9a-f]{16})"', html).group(1)
+        self.assertEqual(sorted(u[len(game.server.url):] for u in kept if "?" in u),
+                         sorted(f"{f}?v={build}" for f in ("page.css", "plokplok.js", "plokplok.wasm", "plokgothic.woff2")))
         self.assertEqual([r for r in game.server.requests if not (SITE / (r or "index.html")).is_file()], [])
-
-    @chromium_only
-    def test_after_one_visit_the_game_starts_offline_and_a_new_build_replaces_the_old(self):
-        folder = pathlib.Path(tempfile.mkdtemp(prefix="plokplok-site-"))
-        self.addCleanup(shutil.rmtree, folder, True)
-        shutil.copytree(SITE, folder, dirs_exist_ok=True)
-        game = self.open(folder=folder)
-        game.wait_for_first_frame()
-        cache = re.search(r'const CACHE = "([^"]+)"', (folder / "sw.js").read_text()).group(1)
-        controlled = "navigator.serviceWorker.controller !== null"
-        wait_until(lambda: game.browser.evaluate(controlled), 20, "the service worker to take the page")
-        wait_until(lambda: game.browser.evaluate("caches.keys()", await_promise=True) == [cache], 20, "its cache")
-        # No network: the page, its script, the wasm and the font come from the cache.
-        game.server.offline = True
-        game.load()
-        game.wait_for_first_frame()
-        game.wait_for_line("Score: 0 Miss: 0")
-        self.assertTrue(game.browser.evaluate(controlled))
-        # A new build on the server: the next visit shows it, and its cache replaces the old one.
-        game.server.offline = False
-        html = (folder / "index.html").read_text()
-        (folder / "index.html").write_text(html.replace('<html lang="en">', '<html lang="en" data-build="new">'))
-        (folder / "sw.js").write_text((folder / "sw.js").read_text().replace(cache, "plokplok-newbuild"))
-        game.load()
-        new_page = "document.documentElement.dataset.build === 'new'"
-        wait_until(lambda: game.browser.evaluate(new_page), 10, "the new page")
-        wait_until(lambda: game.browser.evaluate("caches.keys()", await_promise=True) == ["plokplok-newbuild"],
-                   20, "the new build's cache alone")
-        game.server.offline = True
-        game.load()
-        wait_until(lambda: game.browser.evaluate(new_page), 10, "the new page, offline")
-        game.wait_for_first_frame()
 
     @chromium_only
     def test_at_pixel_ratio_2_the_field_is_drawn_at_1600_by_1200_device_pixels(self):
@@ -681,7 +696,12 @@ class WebGame(unittest.TestCase):
                 if width < height:
                     self.assertAlmostEqual(w, width, delta=0.5, msg="the field fills the width")
                 else:
-                    self.assertAlmostEqual(h, height - view[4], delta=0.5, msg="the field fills the height")
+                    # Sideways, the field takes the whole height and the notes go beside it.
+                    self.assertAlmostEqual(h, height, delta=0.5, msg="the field fills the height")
+                    notes = game.browser.evaluate("(() => { const r = document.getElementById('notes')"
+                                                  ".getBoundingClientRect(); return [r.left, r.right, r.bottom]; })()")
+                    self.assertTrue(notes[0] >= left + w - 0.01 and notes[1] <= width + 0.01, (notes, left + w))
+                self.assertEqual(game.browser.evaluate("getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)")
                 image, scale = game.canvas()
                 self.assertEqual(image.size, (math.ceil(800 * scale - 1e-9), math.ceil(600 * scale - 1e-9)))
                 self.assertAlmostEqual(image.size[0], w * 3, delta=0.5, msg="a device pixel for each canvas pixel")
@@ -717,15 +737,234 @@ class WebGame(unittest.TestCase):
                 game.close()
                 self.game = None
 
-    def test_without_its_font_the_page_says_so_and_draws_no_field(self):
-        game = self.open(missing={"plokgothic.woff2"})
-        status = wait_until(lambda: (lambda s: s if s.startswith("plokplok:") else None)(
-            game.browser.evaluate("document.getElementById('status').textContent")), 20, "the message")
-        self.assertIn("font", status)
-        self.assertNotIn("\n", status)
-        field = game.field()
-        self.assertEqual(field.getpixel((400, 300)), BUTTON_FACE)
-        self.assertEqual(field.getpixel((0, 0)), BUTTON_FACE)
+    def test_on_a_failing_network_the_kept_game_starts_within_5_s(self):
+        # A host that answers 404 for the folder's own URL, as object stores do: the page is
+        # index.html, and the service worker keeps the game all the same.
+        game = self.open(missing={""}, path="index.html", probes=[FRAME_PROBE])
+        game.wait_for_first_frame()
+        game.wait_until_kept(SITE)
+        server = game.server
+        for failure in ("every request held 8 s, then dropped", "every request answered 503",
+                        "every request dropped at once"):
+            with self.subTest(network=failure):
+                server.hold = 8 if "held" in failure else 0
+                server.status = 503 if "503" in failure else None
+                server.offline = "at once" in failure
+                start = time.monotonic()
+                game.load("")  # the folder, answered with the kept page
+                game.wait_for_first_frame()
+                elapsed = time.monotonic() - start
+                game.wait_for_line("Score: 0 Miss: 0")
+                print(f"{failure}: first frame {elapsed:.2f} s after the navigation began "
+                      f"({game.browser.evaluate('window.plokFirstFrame') / 1000:.2f} s by the page's clock)")
+                self.assertLess(elapsed, 5)
+                server.hold, server.status, server.offline = 0, None, False
+        self.assertEqual(game.errors(), [])
+
+    def test_an_update_on_a_flaky_network_runs_one_whole_build(self):
+        old, new = copy_site(SITE), copy_site(OTHER_SITE)
+        game = self.open(folder=old)
+        game.wait_for_first_frame()
+        game.wait_until_kept(old)
+        old_build = game.build()
+        # The server now has another build, and its wasm does not come: the page runs the build
+        # kept, whole.
+        game.server.folder = new
+        game.server.dropping = {"plokplok.wasm"}
+        game.load()
+        game.wait_for_first_frame()
+        game.wait_for_line("Score: 0 Miss: 0")
+        self.assertEqual(game.build(), old_build)
+        self.assertEqual(game.errors(), [])
+        # All of it comes: the new build runs at once, whole; its worker then keeps it in place
+        # of the old build's cache, and it is the new build that starts with no network.
+        game.server.dropping = set()
+        game.load()
+        game.wait_for_first_frame()
+        game.wait_for_line("Score: 0 Miss: 0")
+        new_build = game.build()
+        self.assertNotEqual(new_build, old_build)
+        kept = game.wait_until_kept(new)
+        wait_until(lambda: list(game.caches()) == [kept], 20, "the old build's cache to go")
+        game.server.offline = True
+        game.load()
+        game.wait_for_first_frame()
+        game.wait_for_line("Score: 0 Miss: 0")
+        self.assertEqual(game.build(), new_build)
+        self.assertEqual(game.errors(), [])
+
+    def test_two_copies_on_one_origin_keep_their_own_offline_caches(self):
+        folder = copy_site(SITE)
+        for copy in ("a", "b"):
+            shutil.copytree(SITE, folder / "games" / copy)
+        game = self.open(folder=folder, path="games/a/")
+        game.wait_for_first_frame()
+        kept_a = game.wait_until_kept(folder / "games" / "a", "games/a/")
+        game.load("games/b/")
+        game.wait_for_first_frame()
+        kept_b = game.wait_until_kept(folder / "games" / "b", "games/b/")
+        self.assertNotEqual(kept_a, kept_b)
+        self.assertIn(kept_a, game.caches(), "the second copy dropped the first one's cache")
+        game.server.offline = True
+        for copy in ("games/a/", "games/b/"):
+            game.load(copy)
+            game.wait_for_first_frame()
+            game.wait_for_line("Score: 0 Miss: 0")
+        self.assertEqual(game.errors(), [])
+
+    def test_a_press_that_began_on_the_field_keeps_its_release_from_the_browser(self):
+        # What the page did with each release, as a listener after all of the page's own saw it.
+        record = """
+        window.plokReleases = [];
+        for (const kind of ["mouseup", "auxclick", "contextmenu"])
+          addEventListener(kind, (e) => window.plokReleases.push([kind, e.button, e.defaultPrevented]));"""
+        game = self.open(probes=[record])
+        game.wait_for_first_frame()
+        figure = game.young_figure()["top"]
+        x = 700 if figure[0] < 400 else 100
+        off = (game.left + x, game.top + 630)  # on the notes under the field
+        for count, button in enumerate(game.browser.buttons, start=1):
+            with self.subTest(button=button):
+                game.browser.evaluate("window.plokReleases = []")
+                game.browser.drag((game.left + x, game.top + 590), off, button)
+                game.wait_for_line(f"Score: 0 Miss: {count}")
+                releases = wait_until(lambda: game.browser.evaluate("window.plokReleases"), 5, "the release")
+                self.assertTrue(all(prevented for _, _, prevented in releases), releases)
+                self.assertTrue(game.browser.evaluate("location.href").startswith(game.server.url))
+        # A press that began off the field is the browser's as ever.
+        game.browser.evaluate("window.plokReleases = []")
+        game.browser.drag(off, off, "right")
+        releases = wait_until(lambda: game.browser.evaluate("window.plokReleases"), 5, "the release")
+        self.assertFalse(any(prevented for _, _, prevented in releases), releases)
+        # Nowhere on the page does a touch scroll, zoom or pull to refresh.
+        self.assertEqual(game.browser.evaluate(
+            "[document.documentElement, document.body].map(e => [getComputedStyle(e).touchAction,"
+            " getComputedStyle(e).overscrollBehaviorY])"), [["none", "none"], ["none", "none"]])
+        self.assertEqual(game.errors(), [])
+
+    def test_the_sound_sleeps_while_the_page_is_hidden_and_wakes_with_the_next_press(self):
+        sound = SoundServer()
+        self.addCleanup(sound.close)
+        game = self.open(probes=[SOUND_PROBE], sound=sound)
+        game.wait_for_first_frame()
+        state = lambda: game.browser.evaluate("Module.plok.audio.state")
+        figure = game.young_figure()["top"]
+        empty = (700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        game.press(*empty)
+        wait_until(lambda: state() == "running", 10, "the sound to run after the first press")
+        seen = lambda visibility: game.browser.evaluate(
+            f"Object.defineProperty(document, 'visibilityState', {{value: '{visibility}', configurable: true}});"
+            " document.dispatchEvent(new Event('visibilitychange'))")
+        seen("hidden")
+        wait_until(lambda: state() == "suspended", 5, "the sound to sleep while hidden")
+        seen("visible")
+        self.assertEqual(state(), "suspended", "woken before any press")
+        # The first hit after coming back starts its sound in its own task, and the sound runs.
+        x, y = game.young_figure()["top"]
+        game.press(x + 10, y + 40)
+        game.wait_for_line("Score: 1 Miss: 1")
+        wait_until(lambda: state() == "running", 10, "the sound to wake with the press")
+        starts = game.browser.evaluate("window.plokStarts")
+        self.assertTrue(starts and starts[-1]["inPressTask"], starts)
+        # Safari's "interrupted" (a call, a locked screen) is woken by a press as "suspended" is.
+        asked = game.browser.evaluate("window.plokResumes.asked")
+        game.browser.evaluate("Object.defineProperty(Module.plok.audio, 'state', {value: 'interrupted', configurable: true})")
+        before = game.score_signature(game.field())
+        game.press(*empty)  # a miss or, should a figure have come there since, a hit: either is a press
+        wait_until(lambda: game.score_signature(game.field()) != before, 5, "the press to be counted")
+        wait_until(lambda: game.browser.evaluate("window.plokResumes.asked") > asked, 5, "a resume for the press")
+        self.assertEqual(game.errors(), [])
+
+
+    def test_every_failed_start_says_so_where_the_field_would_be(self):
+        refused = copy_site(SITE)
+        page = (refused / "index.html").read_text()
+        (refused / "index.html").write_text(page.replace(" 'wasm-unsafe-eval'", ""))  # as Safari 15 reads it
+        broken = copy_site(SITE)
+        wasm = broken / "plokplok.wasm"
+        wasm.write_bytes(wasm.read_bytes()[:5000])
+        cases = {
+            "the font missing": ({"missing": {"plokgothic.woff2"}}, "font"),
+            "WebAssembly refused by the page's policy": ({"folder": refused}, "Safari 16"),
+            "no WebAssembly at all": ({"probes": ["delete window.WebAssembly;"]}, "Safari 16"),
+            "a broken wasm": ({"folder": broken}, "could not go on"),
+            "a script error as the first text is drawn": (
+                {"probes": ["CanvasRenderingContext2D.prototype.fillText = () => { throw new TypeError('no text'); };"]},
+                "no text"),
+        }
+        for case, (options, said) in cases.items():
+            with self.subTest(case=case):
+                game = self.open(**options)
+                message = wait_until(lambda: game.browser.evaluate(
+                    "(() => { const f = document.getElementById('failure'); return f.hidden ? null : f.textContent; })()"),
+                    20, "the message")
+                self.assertTrue(message.startswith("plokplok: "), message)
+                self.assertIn(said, message)
+                self.assertNotIn("\n", message)
+                # In the field's place, at its size; the notes and their link stay.
+                shown = game.browser.evaluate(
+                    "[document.getElementById('frmPlokPlok').hidden,"
+                    " document.querySelector('#notes a').getBoundingClientRect().height > 0]")
+                self.assertEqual(shown, [True, True])
+                left, top, width, height = game.box()
+                self.assertEqual([width, height], [800, 600])
+                picture = game.browser.screenshot((round(left), round(top), 800, 600))
+                self.assertGreater(len({picture.getpixel((x, 300)) for x in range(0, 800, 2)}), 1, "no text shows")
+                game.close()
+                self.game = None
+
+    def test_without_the_font_box_metrics_the_score_line_is_drawn_as_before(self):
+        # Firefox before 116 has no TextMetrics.fontBoundingBox*: hidden from the page here (the
+        # test's own reference keeps them).
+        hide = """
+        window.plokFontBox = {};
+        for (const side of ["Ascent", "Descent"]) {
+          const name = "fontBoundingBox" + side;
+          const getter = Object.getOwnPropertyDescriptor(TextMetrics.prototype, name).get;
+          window.plokFontBox[side.toLowerCase()] = (m) => getter.call(m);
+          delete TextMetrics.prototype[name];
+        }"""
+        game = self.open(probes=[hide])
+        game.wait_for_first_frame()
+        self.assertFalse(game.browser.evaluate("'fontBoundingBoxAscent' in TextMetrics.prototype"))
+        game.wait_for_line("Score: 0 Miss: 0")
+        figure = game.young_figure()["top"]
+        game.press(700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        game.wait_for_line("Score: 0 Miss: 1")
+        self.assertEqual(game.errors(), [])
+
+    def test_where_read_back_is_tampered_with_the_score_line_stays_readable(self):
+        # Firefox with resistFingerprinting (the default of Tor Browser, Mullvad Browser and
+        # LibreWolf) answers read-backs with noise; elsewhere, a read-back that flips the low bit
+        # of every 97th pixel, as Brave's does.
+        if ENGINE == "firefox":
+            game = self.open(prefs={"privacy.resistFingerprinting": True})
+        else:
+            game = self.open(probes=["""
+              const read = CanvasRenderingContext2D.prototype.getImageData;
+              CanvasRenderingContext2D.prototype.getImageData = function (...args) {
+                const image = read.apply(this, args);
+                for (let i = 0; i < image.data.length; i += 4 * 97) image.data[i] ^= 1;
+                return image;
+              };"""])
+        game.wait_for_first_frame()
+        # The browser's own plain drawing of the line, white on black, beside the field.
+        game.browser.evaluate("""(() => {
+          const c = document.createElement('canvas');
+          c.width = 240; c.height = 22;
+          c.style.position = 'fixed'; c.style.left = '0px'; c.style.top = '700px';
+          document.body.append(c);
+          const g = c.getContext('2d', {alpha: false});
+          g.fillStyle = '#000'; g.fillRect(0, 0, 240, 22);
+          g.font = '16px "Plok Gothic"';
+          g.fillStyle = '#fff';
+          g.fillText('Score: 0 Miss: 0', 0, Math.ceil(g.measureText('').fontBoundingBoxAscent));
+        })()""")
+        plain = game.browser.screenshot((0, 700, 240, 22))
+        self.assertGreater(len(lit_pixels(plain, (0, 0, 240, 22))), 100, "the reference shows no text")
+        wait_until(lambda: list(game.browser.screenshot((game.left, game.top, 240, 22)).getdata()) ==
+                   list(plain.getdata()), 10, "the score line drawn as the browser draws it")
+        self.assertEqual(game.errors(), [])
 
 
 if __name__ == "__main__":

@@ -57,11 +57,7 @@ EM_JS(char*, plok_data_url, (const std::uint8_t* bytes, int length, const char* 
 EM_JS(void, plok_show_error, (const char* message), {
   const text = UTF8ToString(message);
   console.error(text);
-  const status = document.getElementById("status");
-  if (status) {
-    status.textContent = text;
-    status.setAttribute("role", "alert");
-  }
+  Module.plok.fail(text);
 });
 // clang-format on
 

@@ -1,5 +1,19 @@
 // The page side of the web backend: canvases, crisp text, the mouse queue, the cursor and sound.
 // The C++ side calls these through EM_JS; nothing here knows the game.
+
+// The page asks for each file of a build with the build's id in its URL (see sw.js); the wasm
+// is asked for with the id this script was, so a page never runs one build's script with
+// another's wasm.
+Module.buildQuery = document.currentScript ? new URL(document.currentScript.src).search : "";
+Module.locateFile = (path, prefix) => prefix + path + Module.buildQuery;
+// A game that cannot start, or stops, says why where its field would be.
+Module.onAbort = (what) => Module.plok.fail(what);
+addEventListener("error", (e) => { if (e instanceof ErrorEvent) Module.plok.fail(e.error || e.message); });
+addEventListener("unhandledrejection", (e) => Module.plok.fail(e.reason));
+document.addEventListener("securitypolicyviolation", (e) => {
+  if (/eval/.test(e.blockedURI)) Module.plok.wasmRefused = true;
+});
+
 Module.plok = {
   surfaces: [null],  // index 0 is no surface
   inks: new Map(),   // font + "\n" + text -> the run's ink as a white mask on a canvas
@@ -17,6 +31,9 @@ Module.plok = {
   buffers: new Map(),
   playing: null,     // the buffer source that sounds now
   wake: null,        // ends the game's wait between ticks early, while it waits
+  plainText: null,   // true where the browser tampers with read-back pixels (see ink)
+  fieldPress: false, // the last press began on the field: its release is the game's too
+  failed: false,
 
   newCanvas(width, height) {
     const canvas = document.createElement("canvas");
@@ -45,19 +62,56 @@ Module.plok = {
 
   font(px, family) { return px + 'px "' + family + '"'; },
 
-  // The face's line metrics at a size, as whole pixels.
+  // The face's line metrics at a size, as whole pixels: the font's own ascent and descent.
+  // Engines without TextMetrics.fontBoundingBox* (Firefox before 116) give them through the
+  // page's layout: a line of the font is as high as they add up to, its baseline an ascent down.
   metrics(font) {
     const c = this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d"));
     c.font = font;
     const m = c.measureText("");
-    const ascent = Math.ceil(m.fontBoundingBoxAscent), descent = Math.ceil(m.fontBoundingBoxDescent);
-    return {ascent, height: ascent + descent};
+    if (m.fontBoundingBoxAscent !== undefined)
+      return this.lineOf(m.fontBoundingBoxAscent, m.fontBoundingBoxDescent);
+    const line = document.createElement("span"), baseline = document.createElement("span");
+    line.style.font = font;
+    line.style.lineHeight = "normal";
+    line.style.position = "absolute";
+    line.style.visibility = "hidden";
+    line.style.whiteSpace = "pre";
+    baseline.style.display = "inline-block";
+    line.append(" ", baseline);
+    document.body.append(line);
+    const box = line.getBoundingClientRect(), base = baseline.getBoundingClientRect().bottom;
+    line.remove();
+    return this.lineOf(base - box.top, box.bottom - base);
+  },
+
+  lineOf(ascent, descent) {
+    ascent = Math.ceil(ascent);
+    return {ascent, height: ascent + Math.ceil(descent)};
   },
 
   measure(font, text) {
     const c = this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d"));
     c.font = font;
     return Math.round(c.measureText(text).width);
+  },
+
+  // Whether the browser hands back the pixels a canvas holds. Privacy-hardened ones (Firefox's
+  // resistFingerprinting, as in Tor and Mullvad Browser and LibreWolf; Brave) answer with noise:
+  // a pattern of known pixels read back tells.
+  readBackTrue() {
+    const size = 64, c = this.newCanvas(size, size).getContext("2d", {willReadFrequently: true});
+    const on = (x, y) => ((x * 7 + y * 13) % 5 < 2);
+    c.fillStyle = "#000";
+    c.fillRect(0, 0, size, size);
+    c.fillStyle = "#fff";
+    for (let y = 0; y < size; ++y) for (let x = 0; x < size; ++x) if (on(x, y)) c.fillRect(x, y, 1, 1);
+    const p = c.getImageData(0, 0, size, size).data;
+    for (let i = 0; i < p.length; i += 4) {
+      const want = on((i >> 2) % size, Math.floor((i >> 2) / size)) ? 255 : 0;
+      if (p[i] !== want || p[i + 1] !== want || p[i + 2] !== want || p[i + 3] !== 255) return false;
+    }
+    return true;
   },
 
   // A run of text as crisp ink: drawn once by the browser, then every pixel at least half
@@ -89,13 +143,27 @@ Module.plok = {
   },
 
   text(id, x, y, font, text, rgb, left, top, right, bottom, box) {
+    if (this.plainText === null) this.plainText = !this.readBackTrue();
     const s = this.surfaces[id];
-    const ink = this.ink(font, text);
     const c = s.context;
     c.save();
     c.beginPath();
     c.rect(left, top, right - left, bottom - top);
     c.clip();
+    if (this.plainText) {
+      // The browser's own smoothed text, which needs no read-back: readable, if not crisp.
+      const {ascent, height} = this.metrics(font);
+      if (box >= 0) {
+        c.fillStyle = this.colour(box);
+        c.fillRect(x, y, this.measure(font, text), height);
+      }
+      c.font = font;
+      c.fillStyle = this.colour(rgb);
+      c.fillText(text, x, y + ascent);
+      c.restore();
+      return;
+    }
+    const ink = this.ink(font, text);
     if (box >= 0) {
       c.fillStyle = this.colour(box);
       c.fillRect(x, y, ink.width - 2, ink.height);
@@ -122,24 +190,33 @@ Module.plok = {
     return p[0] | (p[1] << 8) | (p[2] << 16);
   },
 
-  // The field as large as the visible area leaves room for beside the notes under it, but never
-  // larger than designed; its backing store at device pixels, so nothing the browser shows is
-  // stretched. Runs again whenever the window is resized or turned, and when the game's loop
-  // finds the pixel ratio changed (a window dragged to another screen, a zoom), which not every
-  // browser tells with an event.
+  // The field as large as the visible area leaves room for beside the notes, but never larger
+  // than designed; its backing store at device pixels, so nothing the browser shows is
+  // stretched. The notes go under the field, or beside it where that gives the field more room
+  // (a phone turned sideways). Runs again whenever the window is resized or turned, and when the
+  // game's loop finds the pixel ratio changed (a window dragged to another screen, a zoom),
+  // which not every browser tells with an event.
   layout() {
     const canvas = this.form;
-    let notes = 0;
-    for (const p of document.querySelectorAll("body > p")) {
-      const style = getComputedStyle(p);
-      notes += p.offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
-    }
-    const fit = Math.max(0.05, Math.min(1, innerWidth / this.fieldWidth, (innerHeight - notes) / this.fieldHeight));
+    const notes = document.getElementById("notes");
+    const fit = (beside) => {
+      document.body.classList.toggle("beside", beside);
+      const style = getComputedStyle(notes);
+      const across = beside ? notes.offsetWidth + parseFloat(style.marginLeft) + parseFloat(style.marginRight) : 0;
+      const down = beside ? 0 : notes.offsetHeight;
+      return Math.max(0.05, Math.min(1, (innerWidth - across) / this.fieldWidth, (innerHeight - down) / this.fieldHeight));
+    };
+    const under = fit(false), beside = fit(true);
+    const field = beside > under + 1e-9 ? beside : under;
+    if (field === under) fit(false);
     const ratio = this.ratio = window.devicePixelRatio || 1;
-    const scale = fit * ratio;
-    const device = (field) => Math.ceil(field * scale - 1e-9);  // as the C++ side counts them
-    canvas.style.width = device(this.fieldWidth) / ratio + "px";
-    canvas.style.height = device(this.fieldHeight) / ratio + "px";
+    const scale = field * ratio;
+    const device = (length) => Math.ceil(length * scale - 1e-9);  // as the C++ side counts them
+    for (const box of [canvas, document.getElementById("failure")]) {
+      box.style.width = device(this.fieldWidth) / ratio + "px";
+      box.style.height = device(this.fieldHeight) / ratio + "px";
+    }
+    if (canvas.hidden) return;
     // Centring can put the canvas between device pixels (an odd window width): the browser would
     // resample it, and a press would land a pixel off. It is moved onto the nearest whole ones by
     // a relative offset, a part of the layout that every engine paints where it reports it
@@ -211,6 +288,7 @@ Module.plok = {
 
   shoot(button, canvas, e) {
     e.preventDefault();
+    this.fieldPress = true;
     this.events.push([button, ...this.fieldPoint(canvas, e)]);
     this.resumeAudio();
     // The game, waiting for its next tick, takes the press now: its sound starts in this task.
@@ -235,7 +313,9 @@ Module.plok = {
 
   // Every press of every button on the canvas is one shot, and so is every finger that touches
   // it, when it touches; the page does nothing else with them: no context menu, no middle-button
-  // scrolling, no back or forward on the side buttons, no scrolling or zooming by touch.
+  // scrolling, no back or forward on the side buttons, no scrolling or zooming by touch. Players
+  // move while they shoot: a press that began on the field is the game's wherever it is
+  // released, until a press begins elsewhere.
   listen(canvas, fieldWidth, fieldHeight) {
     this.form = canvas;
     this.fieldWidth = fieldWidth;
@@ -253,17 +333,56 @@ Module.plok = {
       addEventListener(kind, () => this.resumeAudio(), true);
     for (const kind of ["mouseup", "contextmenu", "auxclick", "touchstart", "touchmove", "touchend", "dblclick"])
       canvas.addEventListener(kind, (e) => e.preventDefault(), {passive: false});
+    addEventListener("mousedown", (e) => { if (e.target !== canvas) this.fieldPress = false; }, true);
+    addEventListener("pointerdown", (e) => { if (e.target !== canvas) this.fieldPress = false; }, true);
+    for (const kind of ["mouseup", "pointerup", "click", "auxclick", "contextmenu", "dblclick"])
+      addEventListener(kind, (e) => { if (this.fieldPress) e.preventDefault(); }, {capture: true, passive: false});
+    // Hidden, the page lets the sound device sleep; the next press wakes it.
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden" && this.audio && this.audio.state === "running") {
+        this.stop();
+        this.audio.suspend().catch(() => {});
+      }
+    });
   },
 
   // Browsers let sound start only in answer to a gesture. Asked while handling one, the context
   // runs at once; asked at any other moment, some (Firefox) leave the request pending until the
   // page is gone. So it is asked once at a time, and only while a gesture is being handled where
   // the browser can tell (navigator.userActivation); a press that did not count asks again.
+  // Which events count differs: a mouse press is one, but a touch only as the finger lifts
+  // (pointerup, touchend), so a touch's first sound starts then. Safari's context can also be
+  // "interrupted" (a call, an app switch, a locked screen), and comes back the same way.
   resumeAudio() {
     const audio = this.audio;
-    if (!audio || audio.state !== "suspended" || this.resuming) return;
+    if (!audio || (audio.state !== "suspended" && audio.state !== "interrupted") || this.resuming) return;
     if (navigator.userActivation && !navigator.userActivation.isActive) return;
     this.resuming = audio.resume().catch(() => {}).finally(() => { this.resuming = null; });
+  },
+
+  // Puts a one-line message where the field would be, in place of the field, and stops the
+  // sound; the rest of the page stays as it is. Only the first reason is shown: what follows
+  // from it says less. A browser that will not run the WebAssembly (Safari before 16 under the
+  // page's security policy, or none at all) is told which versions can.
+  fail(reason) {
+    if (this.failed) return;
+    this.failed = true;
+    let text = String(reason && reason.message ? reason.message : reason).replace(/\s+/g, " ").trim();
+    if (this.wasmRefused || typeof WebAssembly !== "object" || /wasm-eval|unsafe-eval|Content.Security.Policy|Refused to (compile|create)/i.test(text))
+      text = "plokplok: this browser will not run the game (WebAssembly refused); it needs Chrome or Edge 97, " +
+             "Firefox 102, Safari 16 or newer";
+    else if (!text.startsWith("plokplok: "))
+      text = "plokplok: the game could not go on: " + (text.length > 160 ? text.slice(0, 160) + "…" : text);
+    const failure = document.getElementById("failure");
+    if (!failure) return;
+    failure.textContent = text;
+    failure.hidden = false;
+    this.form = this.form || document.getElementById("frmPlokPlok");
+    if (this.form) {
+      this.form.hidden = true;
+      this.layout();
+    }
+    this.stop();
   },
 
   // After one visit the page starts with no network: its service worker keeps this build's files.
