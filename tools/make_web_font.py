@@ -31,8 +31,8 @@ The original font: https://moji.or.jp/ipafont/ (on Debian, the package fonts-ipa
 file ipagp.ttf). The subset is made from it by tools/make_web_font.py in the game's source.
 
 To draw the game with the original font instead: put ipagp.ttf beside index.html and, in the
-@font-face rule of index.html, replace
-    url("plokgothic.woff2") format("woff2")
+@font-face rule of page.css, replace
+    url("plokgothic.woff2?v=...") format("woff2")
 with
     url("ipagp.ttf") format("truetype")
 

@@ -685,11 +685,8 @@ class WebGame(unittest.TestCase):
                 game.wait_for_first_frame()
                 wait_until(lambda: game.scaled_line_shown("Score: 0 Miss: 0"), 10, "the score line")
                 left, top, w, h = game.box()
-                view = game.browser.evaluate(
-                    "[innerWidth, innerHeight, visualViewport.scale, document.documentElement.scrollHeight,"
-                    " [...document.querySelectorAll('body > p')].reduce((sum, p) => sum + p.offsetHeight +"
-                    " parseFloat(getComputedStyle(p).marginTop) + parseFloat(getComputedStyle(p).marginBottom), 0)]")
-                self.assertEqual(view[0:3], [width, height, 1], "laid out at the device's width, not zoomed")
+                view = game.browser.evaluate("[innerWidth, innerHeight, visualViewport.scale]")
+                self.assertEqual(view, [width, height, 1], "laid out at the device's width, not zoomed")
                 self.assertTrue(left >= 0 and top >= 0 and left + w <= width + 0.01 and top + h <= height + 0.01,
                                 f"the field {left, top, w, h} is not all on the screen")
                 self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
@@ -765,7 +762,7 @@ class WebGame(unittest.TestCase):
         old, new = copy_site(SITE), copy_site(OTHER_SITE)
         game = self.open(folder=old)
         game.wait_for_first_frame()
-        game.wait_until_kept(old)
+        old_cache = game.wait_until_kept(old)
         old_build = game.build()
         # The server now has another build, and its wasm does not come: the page runs the build
         # kept, whole.
@@ -785,7 +782,12 @@ class WebGame(unittest.TestCase):
         new_build = game.build()
         self.assertNotEqual(new_build, old_build)
         kept = game.wait_until_kept(new)
-        wait_until(lambda: list(game.caches()) == [kept], 20, "the old build's cache to go")
+        # Chromium takes the new worker over only once the old one has been idle a while (up to
+        # its 30 s idle timeout), whatever skipWaiting asks.
+        wait_until(lambda: old_cache not in game.caches(), 45, "the new worker to drop the old build's cache")
+        game.load()
+        game.wait_for_first_frame()
+        wait_until(lambda: list(game.caches()) == [kept], 10, "the new build's cache alone")
         game.server.offline = True
         game.load()
         game.wait_for_first_frame()
@@ -853,8 +855,8 @@ class WebGame(unittest.TestCase):
         game.press(*empty)
         wait_until(lambda: state() == "running", 10, "the sound to run after the first press")
         seen = lambda visibility: game.browser.evaluate(
-            f"Object.defineProperty(document, 'visibilityState', {{value: '{visibility}', configurable: true}});"
-            " document.dispatchEvent(new Event('visibilitychange'))")
+            f"(() => {{ Object.defineProperty(document, 'visibilityState', {{value: '{visibility}', configurable: true}});"
+            " document.dispatchEvent(new Event('visibilitychange')); })()")
         seen("hidden")
         wait_until(lambda: state() == "suspended", 5, "the sound to sleep while hidden")
         seen("visible")
@@ -948,22 +950,30 @@ class WebGame(unittest.TestCase):
                 return image;
               };"""])
         game.wait_for_first_frame()
-        # The browser's own plain drawing of the line, white on black, beside the field.
-        game.browser.evaluate("""(() => {
-          const c = document.createElement('canvas');
-          c.width = 240; c.height = 22;
-          c.style.position = 'fixed'; c.style.left = '0px'; c.style.top = '700px';
-          document.body.append(c);
-          const g = c.getContext('2d', {alpha: false});
-          g.fillStyle = '#000'; g.fillRect(0, 0, 240, 22);
-          g.font = '16px "Plok Gothic"';
-          g.fillStyle = '#fff';
-          g.fillText('Score: 0 Miss: 0', 0, Math.ceil(g.measureText('').fontBoundingBoxAscent));
-        })()""")
-        plain = game.browser.screenshot((0, 700, 240, 22))
-        self.assertGreater(len(lit_pixels(plain, (0, 0, 240, 22))), 100, "the reference shows no text")
+        # The browser's own plain drawing of the line, white on black, on a canvas laid over the
+        # field's exactly (resistFingerprinting reports a pixel ratio of 2: at the field's scale).
+        def plain():
+            game.browser.evaluate("""(() => {
+              const field = document.getElementById('frmPlokPlok'), box = field.getBoundingClientRect();
+              const scale = Module.plok.scale, c = document.createElement('canvas');
+              c.id = 'plokPlain';
+              c.width = field.width; c.height = field.height;
+              Object.assign(c.style, {position: 'fixed', left: box.left + 'px', top: box.top + 'px',
+                width: box.width + 'px', height: box.height + 'px', imageRendering: 'pixelated'});
+              document.body.append(c);
+              const g = c.getContext('2d', {alpha: false});
+              g.fillStyle = '#000'; g.fillRect(0, 0, c.width, c.height);
+              g.font = Math.ceil(16 * scale - 1e-9) + 'px "Plok Gothic"';
+              g.fillStyle = '#fff';
+              g.fillText('Score: 0 Miss: 0', 0, Math.ceil(g.measureText('').fontBoundingBoxAscent));
+            })()""")
+            shown = game.browser.screenshot((game.left, game.top, 240, 22))
+            game.browser.evaluate("document.getElementById('plokPlain').remove()")
+            return shown
+        reference = plain()
+        self.assertGreater(len(lit_pixels(reference, (0, 0, 240, 22))), 100, "the reference shows no text")
         wait_until(lambda: list(game.browser.screenshot((game.left, game.top, 240, 22)).getdata()) ==
-                   list(plain.getdata()), 10, "the score line drawn as the browser draws it")
+                   list(reference.getdata()), 10, "the score line drawn as the browser draws it")
         self.assertEqual(game.errors(), [])
 
 
