@@ -679,9 +679,11 @@ class WebGame(unittest.TestCase):
 
     @chromium_only
     def test_on_a_phone_the_whole_field_shows_and_a_touch_shoots_as_it_touches(self):
+        sound = SoundServer()
+        self.addCleanup(sound.close)
         for width, height in ((390, 844), (844, 390)):
             with self.subTest(screen=f"{width} x {height}"):
-                game = self.open(screen=(width, height, 3, True))
+                game = self.open(screen=(width, height, 3, True), probes=[SOUND_PROBE], sound=sound)
                 game.wait_for_first_frame()
                 wait_until(lambda: game.scaled_line_shown("Score: 0 Miss: 0"), 10, "the score line")
                 left, top, w, h = game.box()
@@ -709,7 +711,13 @@ class WebGame(unittest.TestCase):
                 game.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": px, "y": py, "id": 1}])
                 wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 0"), 10, "the hit as the finger touches")
                 game.browser.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": px, "y": py - 150, "id": 1}])
+                # A touch lets sound start only as it lifts (it is no user activation before):
+                # the hit's sound, started as the finger landed, is heard then.
+                self.assertEqual(game.browser.evaluate("[window.plokStarts.length, Module.plok.audio.state]"),
+                                 [1, "suspended"])
                 game.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+                wait_until(lambda: game.browser.evaluate("Module.plok.audio.state") == "running", 5,
+                           "the sound to start as the finger lifts")
                 # Two fingers on empty corners at once: two shots.
                 corners = [game.page_point(2, 598), game.page_point(797, 598)]
                 game.browser.call("Input.dispatchTouchEvent", type="touchStart",

@@ -17,6 +17,7 @@ document.addEventListener("securitypolicyviolation", (e) => {
 Module.plok = {
   surfaces: [null],  // index 0 is no surface
   inks: new Map(),   // font + "\n" + text -> the run's ink as a white mask on a canvas
+  lines: new Map(),  // font -> its line metrics
   tint: null,        // scratch canvas a run's ink is coloured in before it is drawn
   events: [],        // presses waiting for the game's loop: [button, x, y]
   form: null,        // the form's canvas, laid out for a field of fieldWidth x fieldHeight
@@ -66,6 +67,14 @@ Module.plok = {
   // Engines without TextMetrics.fontBoundingBox* (Firefox before 116) give them through the
   // page's layout: a line of the font is as high as they add up to, its baseline an ascent down.
   metrics(font) {
+    let line = this.lines.get(font);
+    if (line) return line;
+    line = this.measureLine(font);
+    if (document.fonts.check(font)) this.lines.set(font, line);  // not a fallback face's
+    return line;
+  },
+
+  measureLine(font) {
     const c = this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d"));
     c.font = font;
     const m = c.measureText("");
