@@ -351,6 +351,11 @@ class Game:
             return found[0] if found else None
         return wait_until(find, timeout, "a figure that has just appeared", interval=0.05)
 
+    def empty_point(self):
+        """A field point far from the one figure in play (a young one: it stays a while)."""
+        figure = self.young_figure()["top"]
+        return 700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100
+
     def errors(self):
         return self.browser.evaluate("window.plokErrors")
 
@@ -433,10 +438,7 @@ class WebGame(unittest.TestCase):
     def test_every_button_pressed_on_an_empty_point_is_one_miss(self):
         game = self.open()
         game.wait_for_first_frame()
-        game.young_figure()
-        # A point far from the one figure in play.
-        figure = figures(game.field())[0]["top"]
-        point = (700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        point = game.empty_point()
         for count, button in enumerate(game.browser.buttons, start=1):
             before = game.score_signature(game.field())
             game.press(*point, button)
@@ -609,8 +611,7 @@ class WebGame(unittest.TestCase):
         })""", await_promise=True)
         self.assertEqual(refused, [True, True, "rgb(0, 0, 0)"])
         # And under it the game plays: a press on an empty point is a miss.
-        figure = game.young_figure()["top"]
-        game.press(700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        game.press(*game.empty_point())
         game.wait_for_line("Score: 0 Miss: 1")
         self.assertEqual(game.errors(), [])
 
@@ -790,9 +791,14 @@ class WebGame(unittest.TestCase):
         new_build = game.build()
         self.assertNotEqual(new_build, old_build)
         kept = game.wait_until_kept(new)
-        # Chromium takes the new worker over only once the old one has been idle a while (up to
-        # its 30 s idle timeout), whatever skipWaiting asks.
-        wait_until(lambda: old_cache not in game.caches(), 45, "the new worker to drop the old build's cache")
+        # Chromium hands the page to the new worker only once the old one is idle, whatever
+        # skipWaiting asks (seen: at once, after 30 s, later): the page is left for a moment
+        # while the new worker takes over.
+        game.browser.navigate("about:blank")
+        def taken_over():
+            game.load()
+            return old_cache not in game.caches() or game.browser.navigate("about:blank")
+        wait_until(taken_over, 60, "the new worker to drop the old build's cache", interval=1)
         game.load()
         game.wait_for_first_frame()
         wait_until(lambda: list(game.caches()) == [kept], 10, "the new build's cache alone")
@@ -830,8 +836,7 @@ class WebGame(unittest.TestCase):
           addEventListener(kind, (e) => window.plokReleases.push([kind, e.button, e.defaultPrevented]));"""
         game = self.open(probes=[record])
         game.wait_for_first_frame()
-        figure = game.young_figure()["top"]
-        x = 700 if figure[0] < 400 else 100
+        x = game.empty_point()[0]
         off = (game.left + x, game.top + 630)  # on the notes under the field
         for count, button in enumerate(game.browser.buttons, start=1):
             with self.subTest(button=button):
@@ -858,8 +863,7 @@ class WebGame(unittest.TestCase):
         game = self.open(probes=[SOUND_PROBE], sound=sound)
         game.wait_for_first_frame()
         state = lambda: game.browser.evaluate("Module.plok.audio.state")
-        figure = game.young_figure()["top"]
-        empty = (700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        empty = game.empty_point()
         game.press(*empty)
         wait_until(lambda: state() == "running", 10, "the sound to run after the first press")
         seen = lambda visibility: game.browser.evaluate(
@@ -938,8 +942,7 @@ class WebGame(unittest.TestCase):
         game.wait_for_first_frame()
         self.assertFalse(game.browser.evaluate("'fontBoundingBoxAscent' in TextMetrics.prototype"))
         game.wait_for_line("Score: 0 Miss: 0")
-        figure = game.young_figure()["top"]
-        game.press(700 if figure[0] < 400 else 100, 500 if figure[1] < 300 else 100)
+        game.press(*game.empty_point())
         game.wait_for_line("Score: 0 Miss: 1")
         self.assertEqual(game.errors(), [])
 
