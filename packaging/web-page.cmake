@@ -55,8 +55,8 @@ function(plokplok_site target site)
   set(PLOKPLOK_BUILD_FILES plokplok.js plokplok.wasm plokgothic.woff2)
   set(PLOKPLOK_SITE_FILES index.html page.css ${PLOKPLOK_BUILD_FILES} font-licence.txt favicon.ico icon-192.png
     icon-512.png manifest.webmanifest)
-  set(PLOKPLOK_INPUTS plokplok.wasm plokgothic.woff2 font-licence.txt favicon.ico icon-192.png icon-512.png
-    manifest.webmanifest)
+  set(PLOKPLOK_INPUTS ${PLOKPLOK_SITE_FILES})  # what site.cmake reads: all but what it writes and the program
+  list(REMOVE_ITEM PLOKPLOK_INPUTS index.html page.css plokplok.js)
   list(TRANSFORM PLOKPLOK_INPUTS PREPEND ${site}/)
   string(REPLACE ";" "," PLOKPLOK_BUILD_FILE_NAMES "${PLOKPLOK_BUILD_FILES}")
   string(REPLACE ";" "," PLOKPLOK_SITE_FILE_NAMES "${PLOKPLOK_SITE_FILES}")

@@ -7,7 +7,6 @@ no downloaded driver binaries.
 """
 import base64
 import contextlib
-import functools
 import http.server
 import io
 import json
@@ -346,13 +345,12 @@ class Firefox:
         return Image.open(io.BytesIO(data)).convert("RGB")
 
     def press(self, x, y, button="left"):
+        self.drag((x, y), None, button)
+
+    def drag(self, start, end, button="left"):
         # Firefox answers once the events are dispatched; once in a full test run, under load, the
         # answer to a press did not come in 30 s. The tests look for what a press did on the page
         # (and fail there if it did nothing), so the answer is not waited for long.
-        self.call("input.performActions", reply_within=5, context=self.context,
-                  actions=[pointer_press(x, y, button)])
-
-    def drag(self, start, end, button="left"):
         self.call("input.performActions", reply_within=5, context=self.context,
                   actions=[pointer_press(*start, button, end)])
 

@@ -342,9 +342,9 @@ Module.plok = {
       addEventListener(kind, () => this.resumeAudio(), true);
     for (const kind of ["mouseup", "contextmenu", "auxclick", "touchstart", "touchmove", "touchend", "dblclick"])
       canvas.addEventListener(kind, (e) => e.preventDefault(), {passive: false});
-    addEventListener("mousedown", (e) => { if (e.target !== canvas) this.fieldPress = false; }, true);
-    addEventListener("pointerdown", (e) => { if (e.target !== canvas) this.fieldPress = false; }, true);
-    for (const kind of ["mouseup", "pointerup", "click", "auxclick", "contextmenu", "dblclick"])
+    for (const kind of ["mousedown", "pointerdown"])
+      addEventListener(kind, (e) => { if (e.target !== canvas) this.fieldPress = false; }, true);
+    for (const kind of ["mouseup", "click", "auxclick", "contextmenu", "dblclick"])
       addEventListener(kind, (e) => { if (this.fieldPress) e.preventDefault(); }, {capture: true, passive: false});
     // Hidden, the page lets the sound device sleep; the next press wakes it.
     document.addEventListener("visibilitychange", () => {
