@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/Resources.h"
 
@@ -22,8 +23,9 @@ constexpr DWORD SND_RESOURCE = 0x00040004;  // pszSound names a resource of hmod
 // error: there may be one again for the next sound.
 bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound);
 
-// How long the output keeps its audio device after the last sound has ended: steady shooting
-// keeps it warm, and an idle game holds no stream on the sound server.
+// How long the output keeps its audio device after the last sound has ended (and after the
+// player has left the window): steady shooting keeps it warm, and a game in the background holds
+// no stream on the sound server.
 constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
 
 // Starts the sound output. SDL and Win32: its own thread (SoundThread.h), which opens a device
@@ -31,6 +33,15 @@ constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
 // the web: the page's AudioContext. Without a device the game plays on silently; nothing is
 // reported. Called by the application's loop after its first idle pass.
 void OpenSoundOutput();
+// Desktop backends: whether the player is at the game (its window active, not minimized). While
+// so, the output holds its device and plays silence between sounds: HDMI and DisplayPort sinks,
+// receivers and Bluetooth headsets fall asleep when no stream plays and drop the first part of
+// the next sound while they wake. Once not, the device goes SoundReleaseSilence after both the
+// last sound and the player. May be called before the output is opened.
+void HoldSoundOutput(bool Held);
+// The name mixers show for the game's stream (pavucontrol, the desktops' sound settings, the
+// Windows volume mixer); the backends give the main window's caption as the window is made.
+void NameSoundOutput(const char* AppName);
 // Stops playback, lets the device go and ends the output's thread. Waits for the device to close,
 // which a sound server can take up to two seconds over.
 void CloseSoundOutput();

@@ -1,5 +1,6 @@
 #include "platform/SoundThread.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Sound.h"
@@ -46,37 +47,82 @@ bool TSoundThread::Play(std::span<const std::uint8_t> wave, bool noStop) {
   return true;
 }
 
+void TSoundThread::Hold(bool held) {
+  {
+    std::lock_guard lock(FMutex);
+    FHold = held;
+  }
+  FWake.notify_one();
+}
+
+void TSoundThread::Name(std::string appName) {
+  std::lock_guard lock(FMutex);
+  FName = std::move(appName);
+}
+
 void TSoundThread::Run() {
   const std::unique_ptr<TSoundDevice> device = FMakeDevice();
+  device->OnLost = [this] {
+    {
+      std::lock_guard lock(FMutex);
+      FLostNoticed = true;
+    }
+    FWake.notify_one();
+  };
   bool open = false;
+  bool held = false;
+  const auto openDevice = [&] {
+    open = device->Open();
+    FHoldsDevice = open;
+  };
   const auto release = [&] {
     if (!open) return;
     device->Close();
     open = false;
     FHoldsDevice = false;
   };
+  std::optional<std::span<const std::uint8_t>> last;  // the last sound asked for
+  Clock::time_point lastEnds{};                       // when it ends
   Clock::time_point releaseAt{};
   std::unique_lock lock(FMutex);
   for (;;) {
-    if (open)
-      FWake.wait_until(lock, releaseAt, [this] { return FStopping || FRequest; });
+    const auto woken = [&] { return FStopping || FRequest || FHold != held || FLostNoticed; };
+    if (!open)
+      FWake.wait(lock, woken);
+    else if (held)
+      FWake.wait_for(lock, LossCheckInterval, woken);
     else
-      FWake.wait(lock, [this] { return FStopping || FRequest; });
+      FWake.wait_until(lock, releaseAt, woken);
     if (FStopping) break;
-    const std::optional<std::span<const std::uint8_t>> wave = std::exchange(FRequest, std::nullopt);
+    std::optional<std::span<const std::uint8_t>> wave = std::exchange(FRequest, std::nullopt);
+    const bool heldNow = FHold;
+    device->AppName = FName;  // read by Open only, on this thread
+    FLostNoticed = false;  // Lost() is asked below either way
     lock.unlock();
-    if (wave) {
-      // A device the sound server dropped, or that is no longer the default, is replaced.
-      if (open && device->Lost()) release();
-      if (!open) {
-        open = device->Open();
-        FHoldsDevice = open;
+    const auto now = Clock::now();
+    const bool nowHeld = heldNow && !held;
+    if (heldNow != held) {
+      held = heldNow;
+      if (!held) releaseAt = std::max(releaseAt, now + SoundReleaseSilence);
+    }
+    // A device the sound server dropped, or that is no longer the default, is replaced at once,
+    // and a sound it cut short starts again on the new one.
+    const bool lost = open && device->Lost();
+    if (lost) release();
+    const bool replay = lost && !wave && last && now < lastEnds;
+    if (wave || replay) {
+      if (!open) openDevice();
+      if (open) device->Start(wave ? *wave : *last);
+      if (wave) {
+        last = wave;
+        lastEnds = now + PlayingTime(*wave);
+        releaseAt = std::max(releaseAt, lastEnds + SoundReleaseSilence);
       }
-      if (open) device->Start(*wave);
-      releaseAt = Clock::now() + PlayingTime(*wave) + SoundReleaseSilence;
-    } else if (open && Clock::now() >= releaseAt) {
+    } else if (held && !open && (nowHeld || lost)) {
+      openDevice();
+    } else if (open && !held && now >= releaseAt) {
       if (device->Playing())
-        releaseAt = Clock::now() + SoundReleaseSilence;
+        releaseAt = now + SoundReleaseSilence;
       else
         release();
     }
@@ -94,6 +140,10 @@ std::function<void(const char*)> playHook;
 void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::move(Hook); }
 
 void OpenSoundOutput() { output.Start(); }
+
+void HoldSoundOutput(bool Held) { output.Hold(Held); }
+
+void NameSoundOutput(const char* AppName) { output.Name(AppName != nullptr ? AppName : ""); }
 
 void CloseSoundOutput() { output.Stop(); }
 

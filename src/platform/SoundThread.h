@@ -1,5 +1,6 @@
-// The desktop backends' sound output: a thread of its own that opens the audio device when a
-// sound starts after a silence and lets it go after SoundReleaseSilence. Opening a stream on a
+// The desktop backends' sound output: a thread of its own that holds the audio device while the
+// player is at the game, opens it when a sound starts after a silence otherwise, and lets it go
+// after SoundReleaseSilence. Opening a stream on a
 // sound server takes a few milliseconds and closing one can block for seconds, so neither may
 // happen on the game's thread: that one only hands over which sound to start.
 #pragma once
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 
 namespace vcl {
@@ -29,8 +31,14 @@ public:
   // Whether samples of the last sound are still to be heard.
   virtual bool Playing() = 0;
   // Whether the open device can no longer play (its server went, or it is no longer the
-  // system's default): it is then replaced when the next sound starts.
+  // system's default): it is then replaced at once, and a sound it cut short starts again.
   virtual bool Lost() = 0;
+
+  // Set by the sound thread before the first Open: a device that learns of its loss on a thread
+  // of its own calls it, so the device is replaced at once rather than at the next check.
+  std::function<void()> OnLost;
+  // The name mixers show for the stream, UTF-8; set by the sound thread before each Open.
+  std::string AppName;
 };
 
 class TSoundThread {
@@ -46,7 +54,14 @@ public:
   void Stop();
   // False when the thread is not started, or with noStop while a sound plays.
   bool Play(std::span<const std::uint8_t> wave, bool noStop);
+  // Whether the device is held between sounds (HoldSoundOutput).
+  void Hold(bool held);
+  // The name the device opened next carries (NameSoundOutput).
+  void Name(std::string appName);
   bool HoldsDevice() const { return FHoldsDevice; }
+
+  // How often a held device is asked whether it is lost, for devices that cannot say so at once.
+  static constexpr std::chrono::milliseconds LossCheckInterval{500};
 
 private:
   void Run();
@@ -55,6 +70,9 @@ private:
   std::mutex FMutex;
   std::condition_variable FWake;
   bool FStopping = false;
+  bool FHold = false;         // the player is at the game
+  std::string FName;          // for mixers
+  bool FLostNoticed = false;  // the device said it is lost
   std::optional<std::span<const std::uint8_t>> FRequest;  // the sound to start next
   std::chrono::steady_clock::time_point FBusyUntil{};     // when the last sound started ends
   std::atomic<bool> FHoldsDevice = false;

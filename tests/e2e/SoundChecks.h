@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+
+#include "platform/Sound.h"
+
+#include <X11/Xlib.h>
 
 #include "Desktop.h"
 #include "GameShots.h"
@@ -48,4 +53,45 @@ inline void ExpectHitAndBonusHeard(const Game& game, const MonitorRecording& rec
   const auto samples = recording.Samples();
   EXPECT_GT(Likeness(samples, mark, "WAVE_BONUS"), 0.95);
   EXPECT_LT(Likeness(samples, mark, "WAVE_HIT"), 0.5);
+}
+
+// A property of the one playback stream on the server, as `pactl list sink-inputs` gives it;
+// empty when there is no such stream or property.
+inline std::string StreamProperty(const SoundServer& server, const std::string& key) {
+  const std::string out = CommandOutput({"pactl", "list", "sink-inputs"}, server.ClientEnv());
+  const std::string line = "\t\t" + key + " = \"";
+  const std::size_t at = out.find(line);
+  if (at == std::string::npos) return "";
+  const std::size_t begin = at + line.size();
+  return out.substr(begin, out.find('"', begin) - begin);
+}
+
+// While the player is at the game (its window active, not minimized) its stream is held, silent
+// between sounds; once the player is in another window, or the game is minimized, the stream goes
+// SoundReleaseSilence later (within two seconds more). Mixers show the game's name and icon.
+inline void ExpectStreamHeldOnlyWhileActive(const Game& game, const SoundServer& server) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 5s)) << "no stream while the game is active";
+  EXPECT_EQ(StreamProperty(server, "application.name"), GameTitle);
+  EXPECT_EQ(StreamProperty(server, "application.icon_name"), "org.example.plokplok");
+  EXPECT_FALSE(WaitUntil([&] { return server.SinkInputs() != 1; }, vcl::SoundReleaseSilence + 1s))
+      << "the stream went while the game was active";
+
+  Display* dpy = SharedServer().Connection();
+  OtherWindow other;
+  ASSERT_TRUE(other.Activate());
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, vcl::SoundReleaseSilence + 2s))
+      << "the stream stayed with the player in another window";
+
+  // The press that brings the game back is a shot, and the stream comes back with the player.
+  const auto empty = EmptyPoint(game.Shoot());
+  ASSERT_TRUE(empty);
+  game.Press(empty->first, empty->second);
+  ASSERT_TRUE(WaitUntil([&] { return ActiveWindow(dpy) == game.Handle(); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 3s)) << "no stream with the game active again";
+
+  XIconifyWindow(dpy, game.Handle(), DefaultScreen(dpy));
+  XSync(dpy, False);
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, vcl::SoundReleaseSilence + 2s))
+      << "the minimized game kept its stream";
 }

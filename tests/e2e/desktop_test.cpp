@@ -103,21 +103,24 @@ class OnEachSoundServer : public ::testing::TestWithParam<SoundServer::Kind> {};
 INSTANTIATE_TEST_SUITE_P(, OnEachSoundServer, ::testing::Values(SoundServer::Kind::PulseAudio, SoundServer::Kind::PipeWire),
                          [](const auto& info) { return info.param == SoundServer::Kind::PipeWire ? "PipeWire" : "PulseAudio"; });
 
-TEST_P(OnEachSoundServer, HitAndBonusSoundsPlayThroughItAndAnIdleGameHoldsNoStream) {
+// Under a window manager that gives the game the focus, as a player's desktop does.
+TEST_P(OnEachSoundServer, HitAndBonusAreHeardAndTheStreamIsHeldOnlyWhileThePlayerIsAtTheGame) {
   SoundServer server(GetParam());
   const MonitorRecording recording = server.Record();
+  WindowManager wm;
   Game game(server.ClientEnv());
   ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
 
+  // Held before the first shot, so that shot is heard whole on an output that sleeps.
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 5s)) << "no stream while the game is active";
   ASSERT_NO_FATAL_FAILURE(ExpectHitAndBonusHeard(game, recording));
-  // Once the last sound has been silent for a while, the game lets its stream go.
-  EXPECT_GE(server.SinkInputs(), 1);
+  EXPECT_EQ(StreamProperty(server, "media.name"), "plokplok");
   if (GetParam() == SoundServer::Kind::PipeWire) {
     const std::string streams = CommandOutput({"pactl", "list", "sink-inputs"}, server.ClientEnv());
     EXPECT_NE(streams.find("Driver: PipeWire"), std::string::npos) << streams;
     EXPECT_EQ(streams.find("client.api = \"pipewire-pulse\""), std::string::npos) << streams;
   }
-  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, 6s)) << "the idle game still holds a stream";
+  ASSERT_NO_FATAL_FAILURE(ExpectStreamHeldOnlyWhileActive(game, server));
   ExpectCleanExit(game);
   EXPECT_EQ(game.StdErr(), "");
 }

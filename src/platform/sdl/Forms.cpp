@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/CursorFile.h"
+#include "platform/Sound.h"
 #include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/DisplayWait.h"
 #include "platform/sdl/Native.h"
@@ -215,6 +216,7 @@ TForm::TForm(const TFormDescription& Description)
                                         FClientHeight, flags);
   if (window == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
   FWindow = Native(window);
+  NameSoundOutput(Description.Caption);
   if (OnWayland()) {
     if (!canvas.UseRenderer())
       throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
@@ -283,6 +285,19 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
     case SDL_WINDOWEVENT:
       if (Event.window.windowID != SDL_GetWindowID(window)) break;
       if (Event.window.event == SDL_WINDOWEVENT_CLOSE) Close();
+      switch (Event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_SHOWN:
+          HoldSoundOutput((SDL_GetWindowFlags(window) & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ==
+                          SDL_WINDOW_INPUT_FOCUS);
+          break;
+        default:
+          break;
+      }
       // No paint handler: an uncovered window shows again what was last drawn on it.
       if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) WindowCanvas(FCanvas.get()).Present();
       // On Wayland the window came to an output of another scale: the next frame is drawn at it.
@@ -298,6 +313,12 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
 void TApplication::Initialize() {
   if (FInitialized) return;
   std::setlocale(LC_ALL, "");  // X11 needs it to write the title's legacy WM_NAME correctly
+  // The icon mixers show beside the game's stream: the theme icon the package installs. SDL has
+  // no hint for it; the sound servers' client libraries take these from the environment, which
+  // is set here while the game has no other thread yet. A player's own setting stays.
+  setenv("PULSE_PROP_application.icon_name", PLOKPLOK_APP_ID, 0);
+  setenv("PULSE_PROP_media.role", "game", 0);
+  setenv("PIPEWIRE_PROPS", "{ application.icon-name = \"" PLOKPLOK_APP_ID "\" }", 0);
   // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
   // behind it, costing several times the CPU and memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -17,6 +17,8 @@ constexpr Uint16 DeviceFrames = 256;  // about 6 ms a block: a shot is heard at 
 // against 13 ms with 128 and 5 ms with 32, which asks of the whole graph a wake-up every 0.7 ms.
 // It runs that fast only while the game holds its stream.
 constexpr Uint16 PipeWireFrames = 64;
+// The stream's own name, beside the application's in a mixer's list.
+constexpr const char* StreamName = "plokplok";
 
 // SDL's audio, started with a device and stopped again with it: an idle game then runs none of
 // SDL's audio threads (its ALSA backend reads the sound configuration every five seconds to look
@@ -34,6 +36,10 @@ public:
   }
 
   bool Open() override {
+    // Read as the driver starts (PulseAudio's connection) and as the device opens (PipeWire's
+    // stream): what mixers show for the stream.
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, AppName.c_str());
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, StreamName);
     if (FDriverStarted && (FDevice = OpenDevice()) != 0) return true;
     StopDriver();  // none, or one that lost its server: started afresh
     if (!StartDriver()) return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Sound.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/Win32.h"
 
@@ -287,6 +288,15 @@ public:
       case WM_CLOSE:
         form->Close();
         return 0;
+      // The player is at the game while its window is the active one and not minimized: the
+      // sound output holds its device then (HoldSoundOutput).
+      case WM_ACTIVATE:
+        HoldSoundOutput(LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0);
+        break;
+      case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) HoldSoundOutput(false);
+        if (wParam == SIZE_RESTORED) HoldSoundOutput(GetActiveWindow() == window);
+        break;
       // Alt or F10 alone would put the window into keyboard menu mode: the game would stand still
       // until the mode ended, and the next press in the field would only end it. Alt+Space (the
       // system menu: the space comes in lParam) and Alt+F4 keep their meaning.
@@ -367,6 +377,7 @@ TForm::TForm(const TFormDescription& Description)
   if (window == nullptr) throw EPlatformError("cannot create the window (error " + std::to_string(GetLastError()) + ")");
   FWindow = reinterpret_cast<TNativeWindow*>(window);
   FColor = Description.Color;
+  NameSoundOutput(Description.Caption);
   // Made where the form says, the window learns the DPI of that monitor: at its scale the field
   // and the position grow, and the whole window, frame included, stays inside the work area.
   const UINT dpi = WindowDpi(window);
