@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -48,44 +50,61 @@ long RssKb(pid_t pid) {
   return -1;
 }
 
-// CPU over wall time of the floor, the game and (when given) a sound server, counted over the
-// same stretch of time with both programs running side by side, so that whatever else the machine
-// does weighs on both alike; and the game's resident memory.
+// CPU over wall time of the floor, the game and (when given) their sound servers, counted over
+// the same stretch of time with both programs running side by side, so that whatever else the
+// machine does weighs on both alike; and the game's resident memory.
 struct SideBySide {
-  double floorCpuPerWall = 0, gameCpuPerWall = 0, serverCpuPerWall = 0;
+  double floorCpuPerWall = 0, gameCpuPerWall = 0, serverCpuPerWall = 0, floorServerCpuPerWall = 0;
   long floorRssKb = 0, gameRssKb = 0;
+  int streams = -1;  // the game's playback streams on its server at the end of the count
+  double Ratio() const { return (gameCpuPerWall + serverCpuPerWall) / (floorCpuPerWall + floorServerCpuPerWall); }
 };
 
-SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gameEnv, const std::vector<pid_t>& server) {
-  Game floor({}, "", FLOOR_BINARY);
-  if (!floor.WaitForWindow(std::chrono::milliseconds(5000), false)) {
-    std::fprintf(stderr, "measure: the floor program showed no window\n");
-    std::exit(1);
-  }
-  Game game(gameEnv);  // mapped last, so it is the one on top
-  if (!game.WaitForWindow()) {
-    std::fprintf(stderr, "measure: the game showed no window: %s\n", game.StdErr().c_str());
-    std::exit(1);
-  }
+// What runs side by side: each program with its environment and the sound server whose CPU
+// counts with it (none, or each its own server of one kind, so neither pays for the other's
+// stream).
+struct Setup {
+  std::map<std::string, std::string> gameEnv, floorEnv;
+  std::vector<pid_t> gameServer, floorServer;
+  bool gameActive = true;  // mapped last, so a window manager gives it the focus
+  std::function<int()> gameStreams;
+};
+
+double CpuOf(const std::vector<pid_t>& pids) {
+  double total = 0;
+  for (const pid_t pid : pids) total += CpuSeconds(pid);
+  return total;
+}
+
+SideBySide RunOnce(seconds length, const Setup& setup) {
+  std::optional<Game> floor, game;
+  const auto start = [](std::optional<Game>& program, const std::map<std::string, std::string>& env, const char* binary) {
+    program.emplace(env, "", binary);
+    if (!program->WaitForWindow(std::chrono::milliseconds(5000), false)) {
+      std::fprintf(stderr, "measure: %s showed no window: %s\n", binary, program->StdErr().c_str());
+      std::exit(1);
+    }
+  };
+  if (setup.gameActive) start(floor, setup.floorEnv, FLOOR_BINARY);
+  start(game, setup.gameEnv, GAME_BINARY);
+  if (!setup.gameActive) start(floor, setup.floorEnv, FLOOR_BINARY);
   std::this_thread::sleep_for(1s);  // past start-up
-  if (!server.empty()) {
+  if (!setup.gameServer.empty()) {
     // One shot, so the game has had a stream, then no shot for 5 s before and while counting.
-    if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);
+    if (const auto at = WaitForTarget(*game)) game->Press(at->first, at->second);
     std::this_thread::sleep_for(5s);
   }
-  const auto serverCpu = [&] {
-    double total = 0;
-    for (const pid_t pid : server) total += CpuSeconds(pid);
-    return total;
-  };
-  const double floor0 = CpuSeconds(floor.Pid()), game0 = CpuSeconds(game.Pid()), server0 = serverCpu();
+  const double floor0 = CpuSeconds(floor->Pid()), game0 = CpuSeconds(game->Pid());
+  const double server0 = CpuOf(setup.gameServer), floorServer0 = CpuOf(setup.floorServer);
   const auto t0 = steady_clock::now();
   std::this_thread::sleep_for(length);
-  const double floor1 = CpuSeconds(floor.Pid()), game1 = CpuSeconds(game.Pid()), server1 = serverCpu();
+  const double floor1 = CpuSeconds(floor->Pid()), game1 = CpuSeconds(game->Pid());
+  const double server1 = CpuOf(setup.gameServer), floorServer1 = CpuOf(setup.floorServer);
   const double wall = duration<double>(steady_clock::now() - t0).count();
   SideBySide cost{(floor1 - floor0) / wall, (game1 - game0) / wall, (server1 - server0) / wall,
-                  RssKb(floor.Pid()), RssKb(game.Pid())};
-  for (Game* program : {&game, &floor}) {
+                  (floorServer1 - floorServer0) / wall, RssKb(floor->Pid()), RssKb(game->Pid()),
+                  setup.gameStreams ? setup.gameStreams() : -1};
+  for (Game* program : {&*game, &*floor}) {
     program->RequestClose();
     program->WaitExit(5s);
   }
@@ -94,12 +113,10 @@ SideBySide RunOnce(seconds length, const std::map<std::string, std::string>& gam
 
 // Three rounds, the median one by the ratio of game (and server) to floor: a figure of 1 % of a
 // core moves by a tenth between rounds as the machine's other work comes and goes.
-SideBySide RunSideBySide(seconds length, const std::map<std::string, std::string>& gameEnv = {},
-                         const std::vector<pid_t>& server = {}) {
+SideBySide RunSideBySide(seconds length, const Setup& setup = {}) {
   std::vector<SideBySide> rounds;
-  for (int round = 0; round < 3; ++round) rounds.push_back(RunOnce(length, gameEnv, server));
-  const auto ratio = [](const SideBySide& c) { return (c.gameCpuPerWall + c.serverCpuPerWall) / c.floorCpuPerWall; };
-  std::sort(rounds.begin(), rounds.end(), [&](const SideBySide& a, const SideBySide& b) { return ratio(a) < ratio(b); });
+  for (int round = 0; round < 3; ++round) rounds.push_back(RunOnce(length, setup));
+  std::sort(rounds.begin(), rounds.end(), [](const SideBySide& a, const SideBySide& b) { return a.Ratio() < b.Ratio(); });
   return rounds[1];
 }
 
@@ -236,12 +253,34 @@ SoundPath MeasurePath(const std::string& name, const SoundServer& server, const 
   return path;
 }
 
-// The idle cost of the game and a sound server together, against the floor without sound.
+// The idle cost of the game and its sound server together, under a window manager: with the game
+// inactive (the floor mapped after it has the focus), against the floor without sound; with the
+// game active (mapped last), against the floor holding a silent stream of the game's block size
+// through a server of the same kind of its own, as the game holds its stream.
 struct IdleWithServer {
   std::string name;
   SideBySide cost;
-  int idleStreams = -1;
+  int heldFrames = 0;  // the floor's stream; 0 for none (the game inactive)
 };
+
+IdleWithServer IdleCost(SoundServer::Kind kind, seconds length, const SoundServer& server, int heldFrames) {
+  const bool pipewire = kind == SoundServer::Kind::PipeWire;
+  WindowManager wm;
+  Setup setup;
+  setup.gameEnv = server.ClientEnv();
+  setup.gameServer = server.Pids();
+  setup.gameActive = heldFrames > 0;
+  setup.gameStreams = [&] { return server.SinkInputs(); };
+  std::optional<SoundServer> floorServer;
+  if (heldFrames > 0) {
+    floorServer.emplace(kind);
+    setup.floorEnv = floorServer->ClientEnv();
+    setup.floorEnv["SDL_AUDIODRIVER"] = pipewire ? "pipewire" : "pulseaudio";
+    setup.floorEnv["PLOKPLOK_FLOOR_SOUND"] = std::to_string(heldFrames);
+    setup.floorServer = floorServer->Pids();
+  }
+  return {pipewire ? "PipeWire" : "PulseAudio", RunSideBySide(length, setup), heldFrames};
+}
 
 struct SoundFigures {
   std::vector<IdleWithServer> idle;
@@ -249,6 +288,8 @@ struct SoundFigures {
 };
 
 const std::string WindowsGame = WINDOWS_BUILD_DIR "/plokplok.exe";
+// The game's blocks on each server (src/platform/sdl/Sound.cpp), for the floor's held stream.
+constexpr int GamePipeWireFrames = 64, GamePulseAudioFrames = 256;
 
 // Every path this machine can start, or those whose names contain `only`: the Linux build through
 // PulseAudio and through PipeWire, the Windows build under Wine through PulseAudio (last: Wine's
@@ -258,14 +299,16 @@ SoundFigures MeasureSound(seconds length, const std::string& only = "") {
   const auto wanted = [&](const std::string& name) { return name.find(only) != std::string::npos; };
   if (wanted("PipeWire")) {
     SoundServer pipewire(SoundServer::Kind::PipeWire);
-    figures.idle.push_back({"PipeWire", RunSideBySide(length, pipewire.ClientEnv(), pipewire.Pids()), pipewire.SinkInputs()});
+    figures.idle.push_back(IdleCost(SoundServer::Kind::PipeWire, length, pipewire, 0));
+    figures.idle.push_back(IdleCost(SoundServer::Kind::PipeWire, length, pipewire, GamePipeWireFrames));
     figures.paths.push_back(MeasurePath("Linux build, PipeWire", pipewire, "pipewire"));
   }
   const bool wine = std::filesystem::exists(WindowsGame) && std::system("command -v wine >/dev/null") == 0;
   if (wanted("PulseAudio") || wanted("Wine")) {
     SoundServer pulse(SoundServer::Kind::PulseAudio);
     if (wanted("PulseAudio")) {
-      figures.idle.push_back({"PulseAudio", RunSideBySide(length, pulse.ClientEnv(), pulse.Pids()), pulse.SinkInputs()});
+      figures.idle.push_back(IdleCost(SoundServer::Kind::PulseAudio, length, pulse, 0));
+      figures.idle.push_back(IdleCost(SoundServer::Kind::PulseAudio, length, pulse, GamePulseAudioFrames));
       figures.paths.push_back(MeasurePath("Linux build, PulseAudio", pulse, "pulseaudio"));
     }
     if (wine && wanted("Wine"))
@@ -329,10 +372,17 @@ std::string Ms(double ms) {
 void PrintSound(const SoundFigures& sound) {
   for (const IdleWithServer& idle : sound.idle) {
     const SideBySide& c = idle.cost;
-    std::printf("with %s, idle for 5 s: game + server %.4f (server %.4f), floor %.4f, over wall time: %.2fx the floor "
-                "(goal: at most 1.15x); streams held: %d (goal: 0)\n",
-                idle.name.c_str(), c.gameCpuPerWall + c.serverCpuPerWall, c.serverCpuPerWall, c.floorCpuPerWall,
-                (c.gameCpuPerWall + c.serverCpuPerWall) / c.floorCpuPerWall, idle.idleStreams);
+    if (idle.heldFrames > 0)
+      std::printf("with %s, the game active (its stream held), idle for 5 s: game + server %.4f (server %.4f), floor "
+                  "holding a silent %d-frame stream + its server %.4f (server %.4f): %.2fx the floor (goal: at most "
+                  "1.15x); the game's streams: %d (goal: 1)\n",
+                  idle.name.c_str(), c.gameCpuPerWall + c.serverCpuPerWall, c.serverCpuPerWall, idle.heldFrames,
+                  c.floorCpuPerWall + c.floorServerCpuPerWall, c.floorServerCpuPerWall, c.Ratio(), c.streams);
+    else
+      std::printf("with %s, the game inactive, idle for 5 s: game + server %.4f (server %.4f), floor without sound "
+                  "%.4f: %.2fx the floor (goal: at most 1.15x); the game's streams: %d (goal: 0)\n",
+                  idle.name.c_str(), c.gameCpuPerWall + c.serverCpuPerWall, c.serverCpuPerWall, c.floorCpuPerWall,
+                  c.Ratio(), c.streams);
   }
   for (const SoundPath& path : sound.paths) {
     std::printf("press to sound, %s: median %s, worst of 10 %s, first after 6 s of silence %s; streams held after "

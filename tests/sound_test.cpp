@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "SoundOutputFile.h"
 #include "WaveFile.h"
 #include "platform/Sound.h"
+#include "platform/SoundThread.h"
 
 using namespace vcl;
 
@@ -105,6 +109,124 @@ TEST(SoundOutput, UnknownNameAndNoDriverPlayNothing) {
   EXPECT_FALSE(SoundOutputHoldsDevice());
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   setenv("SDL_AUDIODRIVER", "disk", 1);
+}
+
+// A device that notes what the sound thread does with it, and can be lost as a server's stream is.
+struct DeviceLog {
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  bool lost = false;
+  bool lostOnOpen = false;  // a device that fails every time it is opened
+  TSoundDevice* device = nullptr;
+  std::vector<std::string> Calls() {
+    std::lock_guard lock(mutex);
+    return calls;
+  }
+};
+
+class LoggingDevice final : public TSoundDevice {
+public:
+  explicit LoggingDevice(DeviceLog& log) : FLog(log) { FLog.device = this; }
+  bool Open() override {
+    Note("open " + AppName);
+    bool lostNow = false;
+    {
+      std::lock_guard lock(FLog.mutex);
+      lostNow = FLog.lost = FLog.lostOnOpen;
+    }
+    if (lostNow) OnLost();
+    return true;
+  }
+  void Close() override { Note("close"); }
+  void Start(std::span<const std::uint8_t> wave) override { Note("start " + std::to_string(wave.size())); }
+  bool Playing() override { return false; }
+  bool Lost() override {
+    std::lock_guard lock(FLog.mutex);
+    return FLog.lost;
+  }
+
+private:
+  void Note(const std::string& call) {
+    std::lock_guard lock(FLog.mutex);
+    FLog.calls.push_back(call);
+  }
+  DeviceLog& FLog;
+};
+
+using Calls = std::vector<std::string>;
+
+// Held, the device opens with no sound and stays past the silence; let go, it goes
+// SoundReleaseSilence later, not sooner.
+TEST(SoundThread, HeldTheDeviceStaysOpenAndGoesAfterTheSilenceOnceLetGo) {
+  DeviceLog log;
+  TSoundThread thread([&] { return std::make_unique<LoggingDevice>(log); });
+  thread.Name("game");
+  thread.Hold(true);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return thread.HoldsDevice(); }, 2s));
+  EXPECT_FALSE(WaitUntil([&] { return !thread.HoldsDevice(); }, SoundReleaseSilence + 500ms));
+  const auto letGo = std::chrono::steady_clock::now();
+  thread.Hold(false);
+  ASSERT_TRUE(WaitUntil([&] { return !thread.HoldsDevice(); }, SoundReleaseSilence + 2s));
+  EXPECT_GE(std::chrono::steady_clock::now() - letGo, SoundReleaseSilence);
+  EXPECT_EQ(log.Calls(), (Calls{"open game", "close"}));
+  // A sound now opens it again, as without the hold.
+  const std::uint8_t wave[4410] = {};
+  thread.Play(wave, false);
+  EXPECT_TRUE(WaitUntil([&] { return thread.HoldsDevice(); }, 2s));
+  thread.Stop();
+  EXPECT_EQ(log.Calls(), (Calls{"open game", "close", "open game", "start 4410", "close"}));
+}
+
+// A device lost while a sound plays (its server went, the default output changed) is replaced at
+// once and the sound starts again; one lost while held and silent is replaced too; one lost after
+// its sound, unheld, is just let go.
+TEST(SoundThread, ALostDeviceIsReplacedAtOnceAndItsSoundStartedAgain) {
+  struct Case {
+    bool held, playing;
+    Calls after;
+  };
+  const Case cases[] = {
+      {false, true, {"open ", "start 88200", "close", "open ", "start 88200"}},
+      {true, true, {"open ", "start 88200", "close", "open ", "start 88200"}},
+      {true, false, {"open ", "close", "open "}},
+  };
+  const std::uint8_t wave[88'200] = {};  // a second
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "held " << c.held << ", playing " << c.playing);
+    DeviceLog log;
+    TSoundThread thread([&] { return std::make_unique<LoggingDevice>(log); });
+    thread.Hold(c.held);
+    thread.Start();
+    if (c.playing) thread.Play(wave, false);
+    ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == (c.playing ? 2u : 1u); }, 2s));
+    {
+      std::lock_guard lock(log.mutex);
+      log.lost = true;
+    }
+    log.device->OnLost();
+    EXPECT_TRUE(WaitUntil([&] { return log.Calls().size() >= c.after.size(); }, 2s));
+    EXPECT_EQ(log.Calls(), c.after);
+    thread.Stop();
+  }
+}
+
+// A device lost every time it opens is opened again at once the first time, then only after a
+// pause: never in a loop that keeps a core busy.
+TEST(SoundThread, ADeviceLostEveryTimeItOpensIsTriedAgainAfterAPause) {
+  DeviceLog log;
+  log.lostOnOpen = true;
+  TSoundThread thread([&] { return std::make_unique<LoggingDevice>(log); });
+  thread.Hold(true);
+  const auto start = std::chrono::steady_clock::now();
+  thread.Start();
+  const auto opens = [&] {
+    const auto calls = log.Calls();
+    return std::count(calls.begin(), calls.end(), "open ");
+  };
+  ASSERT_TRUE(WaitUntil([&] { return opens() >= 3; }, 5s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, TSoundThread::ReopenPause);
+  thread.Stop();
 }
 
 }  // namespace

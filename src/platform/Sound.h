@@ -28,9 +28,9 @@ bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound);
 // no stream on the sound server.
 constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
 
-// Starts the sound output. SDL and Win32: its own thread (SoundThread.h), which opens a device
-// with a short buffer (SDL's audio, or a WASAPI stream) whenever a sound starts after a silence;
-// the web: the page's AudioContext. Without a device the game plays on silently; nothing is
+// Starts the sound output. SDL and Win32: its own thread (SoundThread.h), which holds a device
+// with a short buffer (SDL's audio, or a WASAPI stream) while the player is at the game and opens
+// one whenever a sound starts after a silence otherwise; the web: the page's AudioContext. Without a device the game plays on silently; nothing is
 // reported. Called by the application's loop after its first idle pass.
 void OpenSoundOutput();
 // Desktop backends: whether the player is at the game (its window active, not minimized). While

@@ -71,9 +71,11 @@ void TSoundThread::Run() {
   };
   bool open = false;
   bool held = false;
+  std::optional<Clock::time_point> retryAt;  // when a device lost again too soon is opened again
   const auto openDevice = [&] {
     open = device->Open();
     FHoldsDevice = open;
+    retryAt.reset();
   };
   const auto release = [&] {
     if (!open) return;
@@ -84,15 +86,18 @@ void TSoundThread::Run() {
   std::optional<std::span<const std::uint8_t>> last;  // the last sound asked for
   Clock::time_point lastEnds{};                       // when it ends
   Clock::time_point releaseAt{};
+  Clock::time_point replacedAt{};                     // when a lost device was last replaced
   std::unique_lock lock(FMutex);
   for (;;) {
     const auto woken = [&] { return FStopping || FRequest || FHold != held || FLostNoticed; };
-    if (!open)
-      FWake.wait(lock, woken);
-    else if (held)
+    if (open && held)
       FWake.wait_for(lock, LossCheckInterval, woken);
-    else
+    else if (open)
       FWake.wait_until(lock, releaseAt, woken);
+    else if (held && retryAt)
+      FWake.wait_until(lock, *retryAt, woken);
+    else
+      FWake.wait(lock, woken);
     if (FStopping) break;
     std::optional<std::span<const std::uint8_t>> wave = std::exchange(FRequest, std::nullopt);
     const bool heldNow = FHold;
@@ -106,10 +111,17 @@ void TSoundThread::Run() {
       if (!held) releaseAt = std::max(releaseAt, now + SoundReleaseSilence);
     }
     // A device the sound server dropped, or that is no longer the default, is replaced at once,
-    // and a sound it cut short starts again on the new one.
+    // and a sound it cut short starts again on the new one. One that is lost again within
+    // ReopenPause (a device that fails every time) waits that long, or for the next sound.
     const bool lost = open && device->Lost();
     if (lost) release();
-    const bool replay = lost && !wave && last && now < lastEnds;
+    bool replace = lost;
+    if (lost && now - replacedAt < ReopenPause) {
+      replace = false;
+      retryAt = replacedAt + ReopenPause;
+    }
+    if (replace) replacedAt = now;
+    const bool replay = replace && !wave && last && now < lastEnds;
     if (wave || replay) {
       if (!open) openDevice();
       if (open) device->Start(wave ? *wave : *last);
@@ -118,7 +130,7 @@ void TSoundThread::Run() {
         lastEnds = now + PlayingTime(*wave);
         releaseAt = std::max(releaseAt, lastEnds + SoundReleaseSilence);
       }
-    } else if (held && !open && (nowHeld || lost)) {
+    } else if (held && !open && (nowHeld || replace || (retryAt && now >= *retryAt))) {
       openDevice();
     } else if (open && !held && now >= releaseAt) {
       if (device->Playing())

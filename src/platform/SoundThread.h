@@ -62,6 +62,8 @@ public:
 
   // How often a held device is asked whether it is lost, for devices that cannot say so at once.
   static constexpr std::chrono::milliseconds LossCheckInterval{500};
+  // How long a device that is lost again soon after it was replaced waits to be opened again.
+  static constexpr std::chrono::seconds ReopenPause{1};
 
 private:
   void Run();

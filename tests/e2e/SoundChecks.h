@@ -68,12 +68,10 @@ inline std::string StreamProperty(const SoundServer& server, const std::string& 
 
 // While the player is at the game (its window active, not minimized) its stream is held, silent
 // between sounds; once the player is in another window, or the game is minimized, the stream goes
-// SoundReleaseSilence later (within two seconds more). Mixers show the game's name and icon.
+// SoundReleaseSilence later (within two seconds more).
 inline void ExpectStreamHeldOnlyWhileActive(const Game& game, const SoundServer& server) {
   using namespace std::chrono_literals;
   ASSERT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 5s)) << "no stream while the game is active";
-  EXPECT_EQ(StreamProperty(server, "application.name"), GameTitle);
-  EXPECT_EQ(StreamProperty(server, "application.icon_name"), "org.example.plokplok");
   EXPECT_FALSE(WaitUntil([&] { return server.SinkInputs() != 1; }, vcl::SoundReleaseSilence + 1s))
       << "the stream went while the game was active";
 

@@ -114,6 +114,9 @@ TEST_P(OnEachSoundServer, HitAndBonusAreHeardAndTheStreamIsHeldOnlyWhileThePlaye
   // Held before the first shot, so that shot is heard whole on an output that sleeps.
   EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 5s)) << "no stream while the game is active";
   ASSERT_NO_FATAL_FAILURE(ExpectHitAndBonusHeard(game, recording));
+  // Mixers show the game's name and icon.
+  EXPECT_EQ(StreamProperty(server, "application.name"), GameTitle);
+  EXPECT_EQ(StreamProperty(server, "application.icon_name"), "org.example.plokplok");
   EXPECT_EQ(StreamProperty(server, "media.name"), "plokplok");
   if (GetParam() == SoundServer::Kind::PipeWire) {
     const std::string streams = CommandOutput({"pactl", "list", "sink-inputs"}, server.ClientEnv());

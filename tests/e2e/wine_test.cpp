@@ -104,18 +104,20 @@ TEST_F(UnderWine, ClosingTheWindowEndsTheGameAtOnce) {
   game.reset();
 }
 
-// Through WASAPI and Wine's PulseAudio driver to a private server's null sink: the hit and the
-// bonus heard as their sounds, and the stream let go once the game is silent.
-TEST(UnderWineWithASoundServer, HitAndBonusAreHeardAndAnIdleGameHoldsNoStream) {
+// Through WASAPI and Wine's PulseAudio driver to a private server's null sink, under a window
+// manager that gives the game the focus: the hit and the bonus heard as their sounds, the stream
+// held from the start while the game is active and let go once it is not.
+TEST(UnderWineWithASoundServer, HitAndBonusAreHeardAndTheStreamIsHeldOnlyWhileThePlayerIsAtTheGame) {
   SoundServer server;
   const MonitorRecording recording = server.Record();
+  WindowManager wm;
   auto env = server.ClientEnv();
   env["PLOKPLOK_WINE_DLLS"] = PulseOnly;
   auto game = StartWineGame(env);
   ASSERT_TRUE(game);
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 10s)) << "no stream while the game is active";
   ASSERT_NO_FATAL_FAILURE(ExpectHitAndBonusHeard(*game, recording));
-  EXPECT_GE(server.SinkInputs(), 1);
-  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, 6s)) << "the idle game still holds a stream";
+  ASSERT_NO_FATAL_FAILURE(ExpectStreamHeldOnlyWhileActive(*game, server));
   ExpectCleanExit(*game);
 }
 

@@ -17,6 +17,11 @@ add_executable(mixformat_tests mixformat_test.cpp)
 target_link_libraries(mixformat_tests PRIVATE plok_platform_shared gtest_main)
 gtest_discover_tests(mixformat_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
 
+# The WASAPI device against endpoints that fail as Windows' do.
+add_executable(wasapi_tests win32/wasapi_test.cpp)
+target_link_libraries(wasapi_tests PRIVATE plok_platform gtest_main ole32 avrt)
+gtest_discover_tests(wasapi_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+
 add_executable(game_tests scoring_test.cpp form_test.cpp frame_test.cpp scale_test.cpp textlayout_test.cpp text_test.cpp
   win32/window_test.cpp win32/resources_test.cpp)
 target_link_libraries(game_tests PRIVATE plok_game plok_resources gtest_main version)

@@ -15,13 +15,13 @@ constexpr Uint16 DeviceFrames = 256;  // about 6 ms a block: a shot is heard at 
 // PipeWire's graph runs at the shortest period any of its streams asks for, and a stream's
 // samples wait about two periods: with 64 frames (1.5 ms) a shot is heard within about 8 ms,
 // against 13 ms with 128 and 5 ms with 32, which asks of the whole graph a wake-up every 0.7 ms.
-// It runs that fast only while the game holds its stream.
+// It runs that fast only while the game holds its stream: while the player is at the game.
 constexpr Uint16 PipeWireFrames = 64;
 // The stream's own name, beside the application's in a mixer's list.
 constexpr const char* StreamName = "plokplok";
 
-// SDL's audio, started with a device and stopped again with it: an idle game then runs none of
-// SDL's audio threads (its ALSA backend reads the sound configuration every five seconds to look
+// SDL's audio, started with a device and stopped again with it: a game in the background then
+// runs none of SDL's audio threads (its ALSA backend reads the sound configuration every five seconds to look
 // for new cards, its PulseAudio one keeps a connection), and a sound server that went away and
 // came back is found afresh. PipeWire's driver alone stays started between sounds: its
 // connection to the server costs nothing while no stream plays (one thread that sleeps until

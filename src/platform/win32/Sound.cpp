@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -8,12 +9,14 @@
 #include <vector>
 
 #include "platform/MixFormat.h"
-#include "platform/SoundThread.h"
 #include "platform/WaveFile.h"
+#include "platform/win32/WasapiDevice.h"
 #include "platform/win32/Win32.h"
 
 // After <windows.h>, which they need.
 #include <audioclient.h>
+#include <audiopolicy.h>
+#include <avrt.h>
 #include <mmdeviceapi.h>
 #include <mmreg.h>
 
@@ -22,8 +25,11 @@ namespace vcl {
 // Sound through WASAPI in shared mode, the path with the least latency that Windows offers a
 // program that shares the device: winmm's PlaySound opens a wave device for every sound, and a
 // hit came 15 to 70 ms after its press. The device is opened when a sound starts after a silence
-// (on the sound thread), with the engine's smallest period where Windows 10 offers one
-// (IAudioClient3), and let go after the silence; a render thread of its own feeds it.
+// (on the sound thread) or while the player is at the game, with the engine's smallest period
+// where Windows 10 offers one (IAudioClient3), and let go after the silence; a render thread of
+// its own feeds it. A device that fails in any way is let go and opened afresh: at once when
+// Windows invalidated it or made another endpoint the default, which a Bluetooth profile switch,
+// a format change, an unplugged headset or a program taking the device exclusively all do.
 namespace {
 
 // An interface pointer that is released with its holder.
@@ -36,6 +42,12 @@ public:
   TComPtr& operator=(const TComPtr&) = delete;
   T* operator->() const { return FPointer; }
   T* Get() const { return FPointer; }
+  // Takes a reference of its own to an interface it is given.
+  void Assign(T* pointer) {
+    if (pointer) pointer->AddRef();
+    Reset();
+    FPointer = pointer;
+  }
   explicit operator bool() const { return FPointer != nullptr; }
   void** Put() {
     Reset();
@@ -50,11 +62,13 @@ private:
   T* FPointer = nullptr;
 };
 
-// Notes when Windows makes another render endpoint the default, so the next sound plays there.
-// Owned by the device object, which unregisters it before it goes: the count is not ownership.
+// Notes when Windows makes another render endpoint the default, so that the device is opened
+// there at once. Owned by the device object, which unregisters it before it goes: the count is
+// not ownership.
 class TDefaultEndpointWatch final : public IMMNotificationClient {
 public:
   std::atomic<bool> Changed = false;
+  std::function<void()> OnChange;  // set before the watch is registered
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMNotificationClient)) {
@@ -67,7 +81,7 @@ public:
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
-    if (flow == eRender && role == eConsole) Changed = true;
+    if (flow == eRender && role == eConsole && !Changed.exchange(true) && OnChange) OnChange();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return S_OK; }
@@ -102,15 +116,30 @@ bool operator==(const TMixFormat& a, const TMixFormat& b) {
          a.ValidBits == b.ValidBits && a.Float == b.Float;
 }
 
+// A block of memory COM gave, freed with its holder.
+template <class T>
+struct TCoTaskMem {
+  T* Pointer = nullptr;
+  TCoTaskMem() = default;
+  ~TCoTaskMem() { ::CoTaskMemFree(Pointer); }
+  TCoTaskMem(const TCoTaskMem&) = delete;
+  TCoTaskMem& operator=(const TCoTaskMem&) = delete;
+};
+
 class TWasapiDevice final : public TSoundDevice {
 public:
-  TWasapiDevice()
+  explicit TWasapiDevice(IMMDeviceEnumerator* enumerator)
       : FComReady(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED))),
         FWake(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-        FBufferEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+        FBufferEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    FEnumerator.Assign(enumerator);
+    FWatch.OnChange = [this] {
+      if (OnLost) OnLost();
+    };
+  }
 
   ~TWasapiDevice() override {
-    if (FEnumerator) FEnumerator->UnregisterEndpointNotificationCallback(&FWatch);
+    if (FWatching) FEnumerator->UnregisterEndpointNotificationCallback(&FWatch);
     FEnumerator.Reset();
     ::CloseHandle(FWake);
     ::CloseHandle(FBufferEvent);
@@ -119,12 +148,10 @@ public:
 
   bool Open() override {
     if (!FComReady || !FWake || !FBufferEvent) return false;
-    if (!FEnumerator) {
-      if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                    FEnumerator.Put())))
-        return false;
-      FEnumerator->RegisterEndpointNotificationCallback(&FWatch);
-    }
+    if (!FEnumerator && FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+                                                  __uuidof(IMMDeviceEnumerator), FEnumerator.Put())))
+      return false;
+    if (!FWatching) FWatching = SUCCEEDED(FEnumerator->RegisterEndpointNotificationCallback(&FWatch));
     FWatch.Changed = false;
     TComPtr<IMMDevice> endpoint;
     if (FAILED(FEnumerator->GetDefaultAudioEndpoint(eRender, eConsole, reinterpret_cast<IMMDevice**>(endpoint.Put()))) ||
@@ -133,11 +160,14 @@ public:
       FClient.Reset();
       return false;
     }
-    FInvalidated = false;
+    NameSession();
+    FFailed = false;
     FQuit = false;
     FRunning = false;
     FSound = nullptr;
+    FRestart = false;
     FRenderer = std::thread([this] { Render(); });
+    ::SetEvent(FWake);  // the stream starts at once, silent until a sound comes
     return true;
   }
 
@@ -163,37 +193,74 @@ public:
 
   bool Playing() override {
     std::lock_guard lock(FMutex);
-    return FSound != nullptr || FRestart;
+    return !FFailed && (FSound != nullptr || FRestart);
   }
 
-  bool Lost() override { return FInvalidated || FWatch.Changed; }
+  bool Lost() override { return FFailed || FWatch.Changed; }
 
 private:
-  // The shared-mode stream, event-driven, at the engine's smallest period where there is one.
+  // An event-driven shared-mode stream in FClient: at the engine's smallest period where Windows
+  // offers one (IAudioClient3), at the period the engine runs at while another program holds it
+  // there (AUDCLNT_E_ENGINE_PERIODICITY_LOCKED: a DAW, a voice chat, another game), else at the
+  // engine's default period. Each try has a client of its own: one whose initialization failed
+  // may refuse any later one.
   bool Initialize(IMMDevice& endpoint) {
     constexpr DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK;
-    TComPtr<IAudioClient3> client3;
-    const bool hasClient3 = SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, client3.Put())) &&
-                            SUCCEEDED(client3->QueryInterface(__uuidof(IAudioClient), FClient.Put()));
-    if (!hasClient3 && FAILED(endpoint.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, FClient.Put())))
-      return false;
-    WAVEFORMATEX* mix = nullptr;
-    if (FAILED(FClient->GetMixFormat(&mix))) return false;
-    const TMixFormat format = MixFormatOf(*mix);
-    bool ready = false;
-    UINT32 defaultPeriod = 0, fundamental = 0, smallest = 0, largest = 0;
-    if (CanMix(format) && hasClient3 &&
-        SUCCEEDED(client3->GetSharedModeEnginePeriod(mix, &defaultPeriod, &fundamental, &smallest, &largest)))
-      ready = SUCCEEDED(client3->InitializeSharedAudioStream(flags, smallest, mix, nullptr));
-    // Else the engine's own period; a buffer duration of 0 asks for the least it allows.
-    if (CanMix(format) && !ready) ready = SUCCEEDED(FClient->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, mix, nullptr));
-    ::CoTaskMemFree(mix);
-    if (!ready || FAILED(FClient->SetEventHandle(FBufferEvent)) || FAILED(FClient->GetBufferSize(&FBufferFrames)) ||
+    {
+      TComPtr<IAudioClient3> client3;
+      TCoTaskMem<WAVEFORMATEX> mix;
+      if (SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, client3.Put())) &&
+          SUCCEEDED(client3->GetMixFormat(&mix.Pointer)) && CanMix(MixFormatOf(*mix.Pointer))) {
+        UINT32 defaultPeriod = 0, fundamental = 0, smallest = 0, largest = 0;
+        HRESULT result = client3->GetSharedModeEnginePeriod(mix.Pointer, &defaultPeriod, &fundamental, &smallest, &largest);
+        if (SUCCEEDED(result)) result = client3->InitializeSharedAudioStream(flags, smallest, mix.Pointer, nullptr);
+        TCoTaskMem<WAVEFORMATEX> current;
+        if (result == AUDCLNT_E_ENGINE_PERIODICITY_LOCKED) {
+          UINT32 period = 0;
+          client3.Reset();
+          result = endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, client3.Put());
+          if (SUCCEEDED(result)) result = client3->GetCurrentSharedModeEnginePeriod(&current.Pointer, &period);
+          if (SUCCEEDED(result) && !(MixFormatOf(*current.Pointer) == MixFormatOf(*mix.Pointer))) result = E_FAIL;
+          if (SUCCEEDED(result)) result = client3->InitializeSharedAudioStream(flags, period, mix.Pointer, nullptr);
+        }
+        if (SUCCEEDED(result) && SUCCEEDED(client3->QueryInterface(__uuidof(IAudioClient), FClient.Put())) &&
+            Prepare(*mix.Pointer))
+          return true;
+        FRender.Reset();
+        FClient.Reset();
+      }
+    }
+    // A buffer duration of 0 asks for the least the engine allows at its own period.
+    TCoTaskMem<WAVEFORMATEX> mix;
+    return SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, FClient.Put())) &&
+           SUCCEEDED(FClient->GetMixFormat(&mix.Pointer)) && CanMix(MixFormatOf(*mix.Pointer)) &&
+           SUCCEEDED(FClient->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, mix.Pointer, nullptr)) &&
+           Prepare(*mix.Pointer);
+  }
+
+  // The initialized stream's event, buffer and render service; the sounds converted anew for a
+  // format other than the last device's.
+  bool Prepare(const WAVEFORMATEX& mix) {
+    if (FAILED(FClient->SetEventHandle(FBufferEvent)) || FAILED(FClient->GetBufferSize(&FBufferFrames)) ||
         FAILED(FClient->GetService(__uuidof(IAudioRenderClient), FRender.Put())))
       return false;
+    const TMixFormat format = MixFormatOf(mix);
     if (!(format == FFormat)) FConverted.clear();
     FFormat = format;
     return true;
+  }
+
+  // The volume mixer shows the stream as the game, with its icon, rather than the program's file.
+  void NameSession() {
+    TComPtr<IAudioSessionControl> session;
+    if (FAILED(FClient->GetService(__uuidof(IAudioSessionControl), session.Put()))) return;
+    if (!AppName.empty()) session->SetDisplayName(Wide(AppName).c_str(), nullptr);
+    std::wstring path(32'768, L'\0');
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length > 0 && length < path.size()) {
+      path.resize(length);
+      session->SetIconPath((path + L",0").c_str(), nullptr);  // the program's first icon
+    }
   }
 
   // The sound in the engine's format, converted the first time it plays on a device of that format.
@@ -205,18 +272,22 @@ private:
     return samples;
   }
 
-  // The render thread: starts a new sound from its first frame (the stream flushed, so it is
-  // heard at the engine's next period) and tops the buffer up at each of the engine's events,
-  // with silence after the sound, so the stream never runs dry while the device is held (a
-  // stream started again after running dry was heard 25 ms late under Wine).
+  // The render thread: keeps the stream running from the device's opening to its closing, with
+  // silence between sounds (a stream started again after running dry was heard 25 ms late under
+  // Wine, and an output with no stream may fall asleep); starts a new sound from its first frame
+  // (the stream flushed, so it is heard at the engine's next period). It runs in the multimedia
+  // class scheduler's "Games" task, as Windows expects of a thread that feeds an audio engine.
   void Render() {
     const bool com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    DWORD taskIndex = 0;
+    const HANDLE task = ::AvSetMmThreadCharacteristicsW(L"Games", &taskIndex);
+    if (task == nullptr) ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_HIGHEST);  // no MMCSS service
     const HANDLE events[] = {FWake, FBufferEvent};
     const std::size_t frameBytes = static_cast<std::size_t>(FFormat.BytesPerFrame());
     std::size_t position = 0;  // bytes of the sound written
     while (::WaitForMultipleObjects(2, events, FALSE, INFINITE) - WAIT_OBJECT_0 < 2 && !FQuit) {
       std::lock_guard lock(FMutex);
+      if (FFailed) continue;  // until the sound thread lets the device go
       if (FRestart) {
         FRestart = false;
         FClient->Stop();
@@ -224,7 +295,6 @@ private:
         FRunning = false;
         position = 0;
       }
-      if (!FSound && !FRunning) continue;
       UINT32 padding = 0;
       BYTE* buffer = nullptr;
       if (!Check(FClient->GetCurrentPadding(&padding)) || padding >= FBufferFrames ||
@@ -236,16 +306,18 @@ private:
       std::memset(buffer + sound * frameBytes, 0, (room - sound) * frameBytes);
       position += sound * frameBytes;
       if (FSound && position == FSound->size()) FSound = nullptr;
-      Check(FRender->ReleaseBuffer(room, 0));
-      if (!FRunning) FRunning = Check(FClient->Start());
+      if (Check(FRender->ReleaseBuffer(room, 0)) && !FRunning) FRunning = Check(FClient->Start());
     }
+    if (task != nullptr) ::AvRevertMmThreadCharacteristics(task);
     if (com) ::CoUninitialize();
   }
 
-  // Whether a call succeeded; a device that went away is noted, to be replaced at the next sound.
+  // Whether a call succeeded. Any failure, AUDCLNT_E_DEVICE_INVALIDATED or another, makes the
+  // device lost: the sound thread lets it go and opens it afresh, at once.
   bool Check(HRESULT result) {
-    if (result == AUDCLNT_E_DEVICE_INVALIDATED || result == AUDCLNT_E_SERVICE_NOT_RUNNING) FInvalidated = true;
-    return SUCCEEDED(result);
+    if (SUCCEEDED(result)) return true;
+    if (!FFailed.exchange(true) && OnLost) OnLost();
+    return false;
   }
 
   const bool FComReady;
@@ -253,21 +325,26 @@ private:
   const HANDLE FBufferEvent;  // the engine wants more samples
   TComPtr<IMMDeviceEnumerator> FEnumerator;
   TDefaultEndpointWatch FWatch;
+  bool FWatching = false;  // FWatch is registered with FEnumerator
   TComPtr<IAudioClient> FClient;
   TComPtr<IAudioRenderClient> FRender;
   UINT32 FBufferFrames = 0;
   TMixFormat FFormat{};
   std::map<const std::uint8_t*, std::vector<std::uint8_t>> FConverted;  // by resource, in FFormat
   std::thread FRenderer;
-  std::atomic<bool> FQuit = false, FInvalidated = false;
+  std::atomic<bool> FQuit = false, FFailed = false;
   std::mutex FMutex;  // guards what follows, between the sound thread and the render thread
   const std::vector<std::uint8_t>* FSound = nullptr;
   bool FRestart = false;
-  bool FRunning = false;  // the stream runs, from the first sound until the device is closed
+  bool FRunning = false;  // the stream runs, from the first fill until the device is closed
 };
 
 }  // namespace
 
-std::unique_ptr<TSoundDevice> MakeSoundDevice() { return std::make_unique<TWasapiDevice>(); }
+std::unique_ptr<TSoundDevice> MakeWasapiDevice(IMMDeviceEnumerator* Enumerator) {
+  return std::make_unique<TWasapiDevice>(Enumerator);
+}
+
+std::unique_ptr<TSoundDevice> MakeSoundDevice() { return MakeWasapiDevice(nullptr); }
 
 }  // namespace vcl
