@@ -355,6 +355,36 @@ Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin, int scale) {
   return out;
 }
 
+SessionBus::SessionBus() : FDir("plokplok-bus") {
+  const std::string address = "unix:path=" + FDir.Path() + "/bus";
+  FDaemon = Spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address}, Environment({}),
+                  FDir.Path() + "/daemon.log");
+  if (FDaemon < 0 || !WaitUntil([&] { return std::filesystem::exists(FDir.Path() + "/bus"); }, 5s))
+    throw std::runtime_error("dbus-daemon did not start");
+  const int out = open((FDir.Path() + "/calls").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  FMonitor = Spawn({"dbus-monitor", "--address", address, "type='method_call'"}, Environment({}),
+                   FDir.Path() + "/monitor.log", out);
+  close(out);
+  // The monitor is listening once it has become a monitor: its own call to do so shows first.
+  if (FMonitor < 0 || !WaitUntil([&] { return Calls().find("BecomeMonitor") != std::string::npos ||
+                                               std::filesystem::file_size(FDir.Path() + "/calls") > 0; }, 5s))
+    throw std::runtime_error("dbus-monitor did not start");
+}
+
+SessionBus::~SessionBus() {
+  Stop(FMonitor);
+  Stop(FDaemon);
+}
+
+std::map<std::string, std::string> SessionBus::ClientEnv() const {
+  return {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + FDir.Path() + "/bus"}};
+}
+
+std::string SessionBus::Calls() const {
+  std::ifstream in(FDir.Path() + "/calls");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 Window ActiveWindow(Display* dpy) {
   const auto active = WindowLongs(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW");
   return active.empty() ? 0 : static_cast<Window>(active[0]);

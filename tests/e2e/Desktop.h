@@ -173,6 +173,23 @@ std::string CommandOutput(const std::vector<std::string>& argv, const std::map<s
 
 // The window the window manager says is active (_NET_ACTIVE_WINDOW), or 0.
 Window ActiveWindow(Display* dpy);
+
+// A private session bus, every method call on it written down by dbus-monitor.
+class SessionBus {
+public:
+  SessionBus();
+  ~SessionBus();
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+  // What a client needs to find this bus (and only this one).
+  std::map<std::string, std::string> ClientEnv() const;
+  // The method calls seen so far, as dbus-monitor prints them.
+  std::string Calls() const;
+
+private:
+  TempDir FDir;
+  pid_t FDaemon = -1, FMonitor = -1;
+};
 // The names of the atoms in a window's ATOM list property.
 std::vector<std::string> AtomNames(Display* dpy, Window w, const char* property);
 

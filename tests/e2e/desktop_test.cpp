@@ -4,6 +4,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/scrnsaver.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -95,6 +96,38 @@ TEST_F(UnderAWindowManager, FrameAtItsPlaceWithoutMaximizeOrResize) {
   XWindowAttributes a;
   ASSERT_TRUE(XGetWindowAttributes(dpy, w, &a));
   EXPECT_EQ(std::make_pair(a.width, a.height), std::make_pair(800, 600));
+}
+
+// A player who walks away from the game finds the screen blanked and locked as without it: the
+// game lets the screen saver come on over it and asks no screen-saver service to hold it off.
+TEST(OnTheDesktop, TheScreenSaverComesOnOverTheUntouchedGameAndNothingInhibitsIt) {
+  SessionBus bus;
+  Display* dpy = SharedServer().Connection();
+  int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+  XGetScreenSaver(dpy, &timeout, &interval, &blanking, &exposures);
+  XSetScreenSaver(dpy, 2, 0, PreferBlanking, AllowExposures);
+  XResetScreenSaver(dpy);
+  XSync(dpy, False);
+  bool on = false;
+  {
+    Game game(bus.ClientEnv());
+    EXPECT_TRUE(game.WaitForWindow()) << game.StdErr();
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    on = WaitUntil([&] { return XScreenSaverQueryInfo(dpy, DefaultRootWindow(dpy), info) && info->state == ScreenSaverOn; },
+                   10s);
+    XFree(info);
+    ExpectCleanExit(game);
+  }
+  XSetScreenSaver(dpy, timeout, interval, blanking, exposures);
+  XResetScreenSaver(dpy);
+  XSync(dpy, False);
+  EXPECT_TRUE(on) << "the screen saver stayed off over the untouched game";
+  EXPECT_EQ(bus.Calls().find("ScreenSaver"), std::string::npos) << bus.Calls();
+  // The monitor does see such a call.
+  std::string command = "dbus-send --session --type=method_call --dest=org.freedesktop.ScreenSaver "
+                        "/org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.Inhibit string:x string:y";
+  EXPECT_EQ(std::system(("DBUS_SESSION_BUS_ADDRESS=" + bus.ClientEnv().at("DBUS_SESSION_BUS_ADDRESS") + " " + command).c_str()), 0);
+  EXPECT_TRUE(WaitUntil([&] { return bus.Calls().find("org.freedesktop.ScreenSaver") != std::string::npos; }, 5s));
 }
 
 // PulseAudio, and PipeWire as Debian's desktop runs it. On PipeWire the game's stream is one of

@@ -325,6 +325,11 @@ void TApplication::Initialize() {
   // The press that brings the window to the front is a shot like any other, as on the desktop the
   // game was designed for; SDL drops it otherwise.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The screen may blank and lock as without the game: SDL would otherwise hold the screen saver
+  // off (and ask the desktop's screen-saver service, or Wayland's idle inhibitor, to) for as long
+  // as the game is open. Playing moves the mouse all the time; a player who walks away from an
+  // untouched game wants the screen to sleep and lock.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (!StartVideo())
     throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
                          "); start the game in a graphical session");
