@@ -126,6 +126,51 @@ TEST_F(GameWindow, APressDuringTheWaitBetweenTicksIsAShotBeforeTheWaitEnds) {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   InstallTestClock(&Clock);
 }
+
+// A finger on a touch screen, as SDL queues it: the touch itself, and the left press SDL makes of
+// the first finger for programs that know no touch.
+void Touch(SDL_FingerID finger, float x, float y) {
+  SDL_Event event{};
+  event.type = SDL_FINGERDOWN;
+  event.tfinger.touchId = 7;
+  event.tfinger.fingerId = finger;
+  event.tfinger.x = x;
+  event.tfinger.y = y;
+  event.tfinger.pressure = 1;
+  for (Uint32 id = 1; id < 100 && event.tfinger.windowID == 0; ++id)
+    if (SDL_GetWindowFromID(id) != nullptr) event.tfinger.windowID = id;
+  SDL_PushEvent(&event);
+  if (finger != 0) return;
+  event = SDL_Event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  for (Uint32 id = 1; id < 100 && event.button.windowID == 0; ++id)
+    if (SDL_GetWindowFromID(id) != nullptr) event.button.windowID = id;
+  event.button.which = SDL_TOUCH_MOUSEID;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = SDL_PRESSED;
+  event.button.x = static_cast<Sint32>(x * 800);
+  event.button.y = static_cast<Sint32>(y * 600);
+  SDL_PushEvent(&event);
+}
+
+// Each finger is one shot the moment it lands, where it lands; the press SDL makes of it is none.
+TEST_F(GameWindow, EachFingerOnATouchScreenIsOneShotWhereItLands) {
+  InstallTestClock(nullptr);  // the real wait
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  TWobbon& w = Form->FWobbons->Items(0);
+  Place(w, wkNormal, 300, 200, 10);
+  Touch(0, 5 / 800.0f, 590 / 600.0f);  // on no target
+  Touch(1, 0.999f, 0.999f);            // a second finger, on none either
+  for (int pass = 0; pass < 4; ++pass) Sleep(1);
+  EXPECT_EQ(Form->FMiss, 2);
+  EXPECT_EQ(Form->FScore, 0);
+  Touch(0, 310 / 800.0f, 210 / 600.0f);  // on the figure
+  for (int pass = 0; pass < 2; ++pass) Sleep(1);
+  EXPECT_EQ(Form->FScore, 1);
+  EXPECT_EQ(Form->FMiss, 2);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  InstallTestClock(&Clock);
+}
 #endif
 
 TEST(Pace, SleepEndsOnTheNext64HzTickAtLeastTheAskedTimeLater) {

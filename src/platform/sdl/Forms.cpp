@@ -271,8 +271,9 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
   const SDL_Event& Event = Sdl(NativeEvent);
   SDL_Window* window = Sdl(FWindow);
   switch (Event.type) {
+    // The mouse press SDL makes of a finger's touch is no shot of its own: the touch is.
     case SDL_MOUSEBUTTONDOWN:
-      if (Event.button.windowID == SDL_GetWindowID(window) && OnMouseDown) {
+      if (Event.button.windowID == SDL_GetWindowID(window) && Event.button.which != SDL_TOUCH_MOUSEID && OnMouseDown) {
         // SDL reports window coordinates: device pixels on X11, logical ones on Wayland. Either
         // way the window's size in them spans the field.
         int w = FClientWidth, h = FClientHeight;
@@ -280,6 +281,18 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
         const int x = static_cast<int>(std::floor(static_cast<double>(Event.button.x) * FClientWidth / std::max(w, 1)));
         const int y = static_cast<int>(std::floor(static_cast<double>(Event.button.y) * FClientHeight / std::max(h, 1)));
         OnMouseDown(this, ButtonOf(Event.button.button), SDL_GetModState(), x, y);
+      }
+      break;
+    // A finger on a touch screen is a shot the moment it lands, each finger one, as a left press
+    // where it lands (SDL gives the place as a fraction of the window). A touchpad's fingers are
+    // the pointer's business, not shots.
+    case SDL_FINGERDOWN:
+      if (Event.tfinger.windowID == SDL_GetWindowID(window) && OnMouseDown &&
+          SDL_GetTouchDeviceType(Event.tfinger.touchId) != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE &&
+          SDL_GetTouchDeviceType(Event.tfinger.touchId) != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
+        const int x = std::clamp(static_cast<int>(std::floor(Event.tfinger.x * FClientWidth)), 0, FClientWidth - 1);
+        const int y = std::clamp(static_cast<int>(std::floor(Event.tfinger.y * FClientHeight)), 0, FClientHeight - 1);
+        OnMouseDown(this, mbLeft, SDL_GetModState(), x, y);
       }
       break;
     case SDL_WINDOWEVENT:
@@ -334,9 +347,9 @@ void TApplication::Initialize() {
     throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
                          "); start the game in a graphical session");
   FInitialized = true;
-  // Only presses and window events matter; everything else is dropped before it is queued.
+  // Only presses, touches and window events matter; everything else is dropped before it is queued.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT,
-                      SDL_TEXTEDITING, SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
+                      SDL_TEXTEDITING, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
   SDL_StopTextInput();
   StartText();
@@ -372,7 +385,7 @@ bool TApplication::DispatchPressWithin(std::chrono::nanoseconds Remaining) {
   for (;;) {
     SDL_Event event;
     if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      if (event.type != SDL_MOUSEBUTTONDOWN) return false;
+      if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_FINGERDOWN) return false;
       SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
       Dispatch(Native(event));
       return true;
