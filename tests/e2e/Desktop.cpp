@@ -432,11 +432,11 @@ namespace {
 constexpr uid_t Nobody = 65534;  // sway refuses to run as root
 }
 
-TilingCompositor::TilingCompositor() : FRuntime("sway") {
+TilingCompositor::TilingCompositor(bool xwayland) : FRuntime("sway") {
   const std::string config = FRuntime.Path() + "/config";
   std::ofstream(config) << "output HEADLESS-1 resolution 2560x1600 position 0 0 scale 2\n"
                             "output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 1\n"
-                            "focus output HEADLESS-1\nxwayland disable\n";
+                            "focus output HEADLESS-1\nxwayland " << (xwayland ? "enable" : "disable") << "\n";
   if (chown(FRuntime.Path().c_str(), Nobody, Nobody) != 0 || chown(config.c_str(), Nobody, Nobody) != 0)
     throw std::runtime_error("cannot give sway its runtime folder");
   FPid = Spawn({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", config},
@@ -470,9 +470,10 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
        " capture_output=True, check=True).stdout)\n"
        "def walk(node, floating, origin):\n"
        "    if node.get('type') == 'output': origin = node['rect']\n"
-       "    if node.get('app_id') == 'plokplok':\n"
+       "    if node.get('app_id') == 'plokplok' or (node.get('window_properties') or {}).get('class') == 'plokplok':\n"
        "        r = node['rect']; w = node['window_rect']\n"
-       "        print(int(floating), r['x'] + w['x'] - origin['x'], r['y'] + w['y'] - origin['y'], w['width'], w['height'])\n"
+       "        print(int(floating), r['x'] + w['x'] - origin['x'], r['y'] + w['y'] - origin['y'], w['width'], w['height'],"
+       " node.get('shell', ''))\n"
        "    for child in node.get('nodes', []): walk(child, floating, origin)\n"
        "    for child in node.get('floating_nodes', []): walk(child, True, origin)\n"
        "walk(tree, False, {'x': 0, 'y': 0})\n",
@@ -480,13 +481,25 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
       {});
   Placement p;
   int floating = 0;
-  if (std::sscanf(found.c_str(), "%d %d %d %d %d", &floating, &p.x, &p.y, &p.width, &p.height) != 5) return std::nullopt;
+  char shell[32] = "";
+  if (std::sscanf(found.c_str(), "%d %d %d %d %d %31s", &floating, &p.x, &p.y, &p.width, &p.height, shell) < 5)
+    return std::nullopt;
   p.floating = floating != 0;
+  p.shell = shell;
   return p;
 }
 
 void TilingCompositor::MoveGameTo(const std::string& output) const {
   CommandOutput({"swaymsg", "-s", Ipc(), "[app_id=plokplok]", "move", "container", "to", "output", output}, {});
+}
+
+void TilingCompositor::Exec(const std::string& command) const {
+  CommandOutput({"swaymsg", "-s", Ipc(), "exec", command}, {});
+}
+
+void TilingCompositor::CloseGame() const {
+  CommandOutput({"swaymsg", "-s", Ipc(), "[app_id=plokplok]", "kill"}, {});
+  CommandOutput({"swaymsg", "-s", Ipc(), "[class=plokplok]", "kill"}, {});
 }
 
 Screenshot TilingCompositor::Shoot(const std::string& output) const {

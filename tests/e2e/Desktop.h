@@ -140,7 +140,9 @@ private:
 // at scale 1. Run as an unprivileged user, as sway insists.
 class TilingCompositor {
 public:
-  TilingCompositor();
+  // With xwayland, sway runs XWayland beside itself as a desktop session does, so the programs it
+  // starts (Exec) have both DISPLAY and WAYLAND_DISPLAY.
+  explicit TilingCompositor(bool xwayland = false);
   ~TilingCompositor();
   TilingCompositor(const TilingCompositor&) = delete;
   TilingCompositor& operator=(const TilingCompositor&) = delete;
@@ -152,12 +154,17 @@ public:
   struct Placement {
     bool floating = false;
     int x = 0, y = 0, width = 0, height = 0;
+    std::string shell;  // "xdg_shell" for a native client, "xwayland" for an X11 one
   };
   std::optional<Placement> GameWindow() const;
   // The whole of an output in device pixels, taken with grim.
   Screenshot Shoot(const std::string& output = "HEADLESS-1") const;
   // Moves the game's window to the other output, as a player drags it there.
   void MoveGameTo(const std::string& output) const;
+  // Starts a program as the session does, from sway itself.
+  void Exec(const std::string& command) const;
+  // Closes the game's window, as its close button does.
+  void CloseGame() const;
 
 private:
   std::string Ipc() const;  // sway's IPC socket

@@ -105,4 +105,24 @@ TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheScaleOfTheOutputItIs
   EXPECT_EQ(ForeignColours(field), std::set<std::uint32_t>{});
   ExpectEndsOnSigterm(game);
 }
+
+// A desktop session (GNOME, Plasma, sway) runs XWayland beside the compositor, so a program it
+// starts has both DISPLAY and WAYLAND_DISPLAY: the game is then the compositor's own client,
+// drawn at the output's scale, not an X11 window the compositor enlarges.
+TEST(InAWaylandSessionWithXWayland, TheGameStartedByTheSessionIsANativeWindowAtTheOutputsScale) {
+  TilingCompositor sway(true);
+  sway.Exec(GAME_BINARY);
+  std::optional<TilingCompositor::Placement> window;
+  Screenshot field;
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!(window = sway.GameWindow())) return false;
+    field = Crop(sway.Shoot(), {2 * window->x, 2 * window->y}, 2);
+    return ScaledMismatches(field, "Score: 0 Miss: 0", 2) == 0;
+  }, 20s)) << "no field at 2x with the score line at 32 px";
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->shell, "xdg_shell");
+  EXPECT_EQ(std::make_pair(window->width, window->height), std::make_pair(800, 600));
+  sway.CloseGame();
+  EXPECT_TRUE(WaitUntil([&] { return !sway.GameWindow(); }, 5s));
+}
 }  // namespace

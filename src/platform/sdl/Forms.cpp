@@ -134,14 +134,20 @@ SDL_Point Placed(int left, int top, int width, int height) {
 // named in SDL_VIDEODRIVER (the headless tests) is used as asked.
 bool StartVideo() {
   if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return SDL_Init(SDL_INIT_VIDEO) == 0;
+  // On a Wayland desktop the game is the compositor's own client: drawn at the output's scale
+  // with the face of that size, where through XWayland it would be drawn at 1x and enlarged
+  // (GNOME, Plasma and sway sessions run XWayland beside the compositor, so both variables are
+  // set). X11 is the fall-back, and the only way elsewhere.
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0') {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    // Wayland has no plain shared-memory window surface in SDL: the frame reaches the window
+    // through a GL texture instead (see TWindowCanvas). Mesa would keep a shader cache in the
+    // home folder; the game writes nothing.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
-  if (SDL_getenv("WAYLAND_DISPLAY") == nullptr) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-  // Wayland has no plain shared-memory window surface in SDL: the frame reaches the window
-  // through a GL texture instead (see TWindowCanvas). Mesa would keep a shader cache in the home
-  // folder; the game writes nothing.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
