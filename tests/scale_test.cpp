@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "platform/ScaleFit.h"
 
 namespace {
 TEST(DisplayScaleMapping, FieldAndDevicePixels) {
@@ -22,6 +23,45 @@ TEST(DisplayScaleMapping, FieldAndDevicePixels) {
     EXPECT_EQ(ToField(c.lastDevice + 1, c.scale), c.field + 1) << "the next device pixel is the next field pixel's";
   }
   EXPECT_EQ(ToField(1599, 2), 799) << "the field's last device pixel is still in the field";
+}
+
+// The scale on a screen: the desktop's when the window fits the work area at it, else the largest
+// that fits (one dpi a step), never below 1; a hair off a whole number is that number.
+TEST(ScaleOnAScreen, TheDesktopsWhereTheWindowFitsElseTheLargestThatDoes) {
+  // A frame like Windows' at 100 %: 16 px across, 39 px of title bar and border, both growing
+  // with the scale; and one of a fixed size, as an X11 window manager's.
+  const TOuterSizeAt windows = [](double s) {
+    return TOuterSize{ToDevice(800, s) + static_cast<int>(16 * s), ToDevice(600, s) + static_cast<int>(39 * s)};
+  };
+  const TOuterSizeAt x11 = [](double s) { return TOuterSize{ToDevice(800, s) + 2, ToDevice(600, s) + 30}; };
+  struct Case {
+    const char* name;
+    double desktop;
+    const TOuterSizeAt* outer;
+    int workWidth, workHeight;
+    double scale;
+  } const cases[] = {
+      {"100 % anywhere", 1.0, &x11, 640, 480, 1.0},
+      {"96.5 dpi is 100 %", 96.5 / 96, &x11, 1920, 1080, 1.0},
+      {"198 % is 200 %", 1.98, &x11, 3840, 2160, 2.0},
+      {"205 % stays", 2.05, &x11, 3840, 2160, 2.05},
+      {"200 % where it fits", 2.0, &x11, 1920, 1240, 2.0},
+      {"Xft.dpi 192 on 1920 x 1080", 2.0, &x11, 1920, 1080, 168 / 96.0},
+      {"125 % on 1366 x 768 above the taskbar", 1.25, &windows, 1366, 728, 109 / 96.0},
+      {"175 % on 1920 x 1080 above the taskbar", 1.75, &windows, 1920, 1040, 156 / 96.0},
+      {"150 % on a screen too small even at 100 %", 1.5, &windows, 1024, 600, 1.0},
+      {"300 % on a wide, low screen", 3.0, &x11, 3840, 1200, 187 / 96.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double scale = FitScale(c.desktop, *c.outer, c.workWidth, c.workHeight);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+    if (scale > 1 && scale < NearWhole(c.desktop)) {
+      const TOuterSize at = (*c.outer)(scale), above = (*c.outer)(scale + 1 / 96.0);
+      EXPECT_TRUE(at.Width <= c.workWidth && at.Height <= c.workHeight) << "it fits";
+      EXPECT_FALSE(above.Width <= c.workWidth && above.Height <= c.workHeight) << "one dpi more would not";
+    }
+  }
 }
 
 class ScaledFrame : public GameFixture {

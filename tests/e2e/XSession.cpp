@@ -199,6 +199,7 @@ void Screenshot::SavePng(const std::string& path) const {
 Game::Game(std::map<std::string, std::string> extraEnv, const std::string& wrapper, const std::string& binary)
     : FErrFile(TempFile("stderr")) {
   extraEnv.try_emplace("DISPLAY", SharedServer().Name());  // an empty DISPLAY removes it
+  extraEnv.try_emplace("WAYLAND_DISPLAY", "");  // the private X server, even from a Wayland desktop
   std::vector<std::string> argv;
   if (!wrapper.empty()) {
     for (std::size_t at = 0, next; at < wrapper.size(); at = next + 1) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/CursorFile.h"
+#include "platform/ScaleFit.h"
 #include "platform/Sound.h"
 #include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/DisplayWait.h"
@@ -114,19 +115,43 @@ int cursorFactor = 1;
 
 // The outer top-left corner (Left, Top) at the scale, moved up and left only as far as it must to
 // keep a Width x Height window inside the usable area of the screen it starts on.
-SDL_Point Placed(int left, int top, int width, int height) {
-  SDL_Point at{left, top};
-  SDL_Rect usable;
-  const SDL_Point probe{left, top};
+// The usable area (the screen less the panels) of the display the point is on.
+SDL_Rect UsableBoundsAt(int x, int y) {
+  const SDL_Point probe{x, y};
   int display = 0;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&probe, &bounds)) display = i;
   }
-  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return at;
-  at.x = std::max(usable.x, std::min(at.x, usable.x + usable.w - width));
-  at.y = std::max(usable.y, std::min(at.y, usable.y + usable.h - height));
-  return at;
+  SDL_Rect usable{x, y, 1 << 20, 1 << 20};  // none known: any place will do
+  SDL_GetDisplayUsableBounds(display, &usable);
+  return usable;
+}
+
+// The top-left corner at (left, top), moved up and left only as far as it must to keep a window of
+// that size inside the usable area of the display it is on.
+SDL_Point Placed(int left, int top, int width, int height) {
+  const SDL_Rect usable = UsableBoundsAt(left, top);
+  return {std::max(usable.x, std::min(left, usable.x + usable.w - width)),
+          std::max(usable.y, std::min(top, usable.y + usable.h - height))};
+}
+
+// The scale an X11 window is drawn at: the desktop's (Xft.dpi), or where the window at it, frame
+// included, would not fit the usable area of its display, the largest that fits (ScaleFit.h);
+// and the frame, where the window manager was asked for it: only where the window may not fit
+// with one.
+std::pair<double, TFrameAddition> X11FieldScale(SDL_Window* window, int left, int top, int width, int height) {
+  const double desktop = NearWhole(X11DisplayScale(window));
+  if (desktop <= 1) return {desktop, {}};
+  const SDL_Rect usable = UsableBoundsAt(left, top);
+  constexpr int FrameAllowance = 100;  // more than any window manager's frame
+  TFrameAddition frame;
+  if (ToDevice(width, desktop) + FrameAllowance > usable.w || ToDevice(height, desktop) + FrameAllowance > usable.h)
+    frame = X11FrameAddition(window);
+  const double scale = FitScale(desktop, [&](double s) {
+    return TOuterSize{ToDevice(width, s) + frame.Width, ToDevice(height, s) + frame.Height};
+  }, usable.w, usable.h);
+  return {scale, frame};
 }
 
 // A real display: X11, or Wayland where a compositor says where it is. Left to itself, SDL
@@ -228,13 +253,15 @@ TForm::TForm(const TFormDescription& Description)
       throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
     canvas.FollowDrawable(FClientWidth, Description.Color);
   } else {
-    // X11 windows are in device pixels: the window is the field at the desktop's scale.
-    const double scale = X11DisplayScale(window);
+    // X11 windows are in device pixels: the window is the field at the desktop's scale, or at the
+    // largest that keeps it whole on the screen.
+    const auto [scale, frame] = X11FieldScale(window, Description.Left, Description.Top, FClientWidth, FClientHeight);
     canvas.SetScale(scale);
     cursorFactor = std::max(1, static_cast<int>(std::lround(scale)));
     const int width = ToDevice(FClientWidth, scale), height = ToDevice(FClientHeight, scale);
     if (scale != 1.0) SDL_SetWindowSize(window, width, height);
-    const SDL_Point at = Placed(ToDevice(Description.Left, scale), ToDevice(Description.Top, scale), width, height);
+    const SDL_Point at = Placed(ToDevice(Description.Left, scale), ToDevice(Description.Top, scale),
+                                width + frame.Width, height + frame.Height);
     if (at.x != Description.Left || at.y != Description.Top) SDL_SetWindowPosition(window, at.x, at.y);
     // A window whose picture cannot be shown is a failure, not a game that runs unseen.
     if (SDL_GetWindowSurface(window) == nullptr)

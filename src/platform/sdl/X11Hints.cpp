@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xresource.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace vcl {
 
@@ -54,6 +57,42 @@ double X11DisplayScale(SDL_Window* Window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return 1.0;
   return ScaleFromResources(XResourceManagerString(info.info.x11.display));
+}
+
+TFrameAddition X11FrameAddition(SDL_Window* Window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  Display* display = info.info.x11.display;
+  const ::Window window = info.info.x11.window;
+  const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  do {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+      TFrameAddition added;
+      if (format == 32 && count == 4) {
+        const auto* sides = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+        added = {static_cast<int>(sides[0] + sides[1]), static_cast<int>(sides[2] + sides[3])};
+      }
+      XFree(data);
+      if (format == 32 && count == 4) return added;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } while (std::chrono::steady_clock::now() < end);
+  return {};
 }
 
 }  // namespace vcl

@@ -16,4 +16,12 @@ double X11DisplayScale(SDL_Window* Window);
 // The same from the text of a resource database (RESOURCE_MANAGER); what X11DisplayScale reads.
 double ScaleFromResources(const char* Resources);
 
+// How much the window manager's frame adds to the not yet mapped window, across and down, as it
+// answers _NET_REQUEST_FRAME_EXTENTS within a fifth of a second; nothing where no window manager
+// answers (none runs, or the window is not an X11 one).
+struct TFrameAddition {
+  int Width = 0, Height = 0;
+};
+TFrameAddition X11FrameAddition(SDL_Window* Window);
+
 }  // namespace vcl

@@ -1,0 +1,25 @@
+// Which scale the field is drawn at on a screen: the desktop's, unless the window would then not
+// fit the screen's work area. One rule for every desktop backend.
+#pragma once
+
+#include <functional>
+
+namespace vcl {
+
+// A desktop scale within 2 % of a whole number is that number: at 96.5 dpi every pixel would
+// change for nothing.
+double NearWhole(double Scale);
+
+struct TOuterSize {
+  int Width = 0, Height = 0;
+};
+// The window's outer size at a scale: the field at that scale and the frame around it, which may
+// grow with the scale.
+using TOuterSizeAt = std::function<TOuterSize(double Scale)>;
+
+// The desktop's scale (NearWhole) where the window at it, frame included, fits the work area;
+// else the largest scale, in steps of one dot per inch (1/96), at which it does; never below 1,
+// where the window is placed as ever.
+double FitScale(double Desktop, const TOuterSizeAt& OuterAt, int WorkWidth, int WorkHeight);
+
+}  // namespace vcl
