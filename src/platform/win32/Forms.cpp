@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ScaleFit.h"
 #include "platform/Sound.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/Win32.h"
@@ -211,6 +212,24 @@ void WaitForWineDesktop() {
 namespace {
 // Makes the client area exactly the field at the form's scale where the frame Windows drew is not
 // the one its size was computed for (a system-DPI frame under Wine, for one).
+// The scale the field is drawn at on a monitor of that DPI whose work area is Work: the monitor's,
+// or where the window, its frame at that DPI included, would not fit, the largest that does.
+double FieldScale(UINT dpi, const RECT& work, const TForm& form, HWND window) {
+  const ::DWORD style = static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  const TRect field = form.ClientRect();
+  return FitScale(dpi / 96.0, [&](double s) {
+    const SIZE outer = OuterSize(ToDevice(field.Right, s), ToDevice(field.Bottom, s), style, dpi);
+    return TOuterSize{outer.cx, outer.cy};
+  }, work.right - work.left, work.bottom - work.top);
+}
+
+// The window's outer size with the field at the canvas's scale on a monitor of that DPI.
+SIZE FieldWindowSize(TForm& form, HWND window, UINT dpi) {
+  const double scale = form.Canvas()->Scale();
+  return OuterSize(ToDevice(form.ClientRect().Right, scale), ToDevice(form.ClientRect().Bottom, scale),
+                   static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), dpi);
+}
+
 void FitClientToField(HWND window, TForm& form) {
   const double scale = form.Canvas()->Scale();
   RECT client{}, outer{};
@@ -266,13 +285,30 @@ public:
         limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, outer.cy);
         return result;
       }
-      // The window came to a monitor of another DPI: it takes the size Windows suggests, which is
-      // the field at the new scale, and the next frame is drawn at it.
+      // Before the window comes to a monitor of another DPI, Windows asks what size it will
+      // then have: the field at the scale it will be drawn at there, so that the window is
+      // resized once. The monitor is the one under the pointer, which is dragging it there.
+      case WM_GETDPISCALEDSIZE: {
+        const UINT dpi = static_cast<UINT>(wParam);
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        const double scale = FieldScale(dpi, WorkAreaAt(pointer), *form, window);
+        const SIZE outer = OuterSize(ToDevice(form->ClientRect().Right, scale), ToDevice(form->ClientRect().Bottom, scale),
+                                     static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), dpi);
+        *reinterpret_cast<SIZE*>(lParam) = outer;
+        return TRUE;
+      }
+      // The window came to a monitor of another DPI: the field is drawn at that monitor's scale,
+      // or at the largest that keeps the window whole in its work area, and the window takes
+      // that size where Windows suggests, moved only as far as it must to be whole.
       case WM_DPICHANGED: {
-        form->Rescale(LOWORD(wParam) / 96.0);
+        const UINT dpi = LOWORD(wParam);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT work = WorkAreaAt(POINT{(suggested->left + suggested->right) / 2, (suggested->top + suggested->bottom) / 2});
+        form->Rescale(FieldScale(dpi, work, *form, window));
+        const SIZE outer = FieldWindowSize(*form, window, dpi);
+        const POINT at = FitInside(work, POINT{suggested->left, suggested->top}, outer);
+        SetWindowPos(window, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
         FitClientToField(window, *form);
         return 0;
       }
@@ -378,14 +414,16 @@ TForm::TForm(const TFormDescription& Description)
   FWindow = reinterpret_cast<TNativeWindow*>(window);
   FColor = Description.Color;
   NameSoundOutput(Description.Caption);
-  // Made where the form says, the window learns the DPI of that monitor: at its scale the field
-  // and the position grow, and the whole window, frame included, stays inside the work area.
+  // Made where the form says, the window learns the DPI of that monitor: at its scale (or the
+  // largest at which the window fits the work area) the field and the position grow, and the
+  // whole window, frame included, stays inside the work area.
   const UINT dpi = WindowDpi(window);
-  Rescale(dpi / 96.0);
+  const RECT work = WorkAreaAt(POINT{Description.Left, Description.Top});
+  Rescale(FieldScale(dpi, work, *this, window));
   const double scale = FCanvas->Scale();
-  const SIZE outer = OuterSize(ToDevice(FClientWidth, scale), ToDevice(FClientHeight, scale), style, dpi);
+  const SIZE outer = FieldWindowSize(*this, window, dpi);
   const POINT wanted{ToDevice(Description.Left, scale), ToDevice(Description.Top, scale)};
-  const POINT at = FitInside(WorkAreaAt(POINT{Description.Left, Description.Top}), wanted, outer);
+  const POINT at = FitInside(work, wanted, outer);
   if (at.x != Description.Left || at.y != Description.Top || outer.cx != unscaled.cx || outer.cy != unscaled.cy)
     SetWindowPos(window, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   FitClientToField(window, *this);
