@@ -8,6 +8,8 @@
 #include "../GameFixture.h"
 #include "../Utf32.h"
 #include "platform/win32/Dpi.h"
+#include "platform/win32/Pointer.h"
+#include "platform/ScaleFit.h"
 #include "platform/win32/Win32.h"
 
 namespace {
@@ -182,32 +184,32 @@ TEST_F(Win32Window, PaintShowsTheLastFrameAgain) {
     }
   EXPECT_EQ(differing, 0) << "what was painted again is not the last frame";
 }
-// Dragged to a monitor of 192 dpi, the window takes the size Windows suggests and draws the field
-// at 2; presses come in device pixels and reach the game as field pixels.
-TEST_F(Win32Window, ComingToAMonitorOfTwiceTheDpiDrawsAtTwiceTheScale) {
+// Dragged to a monitor of 144 dpi, the window takes the size Windows suggests and draws the field
+// at 1.5; presses come in device pixels and reach the game as field pixels.
+TEST_F(Win32Window, ComingToAMonitorOfOneAndAHalfTimesTheDpiDrawsAtThatScale) {
   HWND window = Window();
-  const SIZE outer = OuterSize(1600, 1200, static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), 192);
+  const SIZE outer = OuterSize(1200, 900, static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), 144);
   RECT suggested{40, 30, 40 + outer.cx, 30 + outer.cy};
-  SendMessageW(window, WM_DPICHANGED, (192 << 16) | 192, reinterpret_cast<LPARAM>(&suggested));
+  SendMessageW(window, WM_DPICHANGED, (144 << 16) | 144, reinterpret_cast<LPARAM>(&suggested));
   RECT client{}, placed{};
   GetClientRect(window, &client);
   GetWindowRect(window, &placed);
-  EXPECT_EQ(client.right, 1600);
-  EXPECT_EQ(client.bottom, 1200);
+  EXPECT_EQ(client.right, 1200);
+  EXPECT_EQ(client.bottom, 900);
   EXPECT_EQ(placed.left, 40);
   EXPECT_EQ(placed.top, 30);
-  EXPECT_EQ(DisplayScale(), 2.0);
+  EXPECT_EQ(DisplayScale(), 1.5);
   Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 200);
   SetClock(1000);
   bool done = true;
   Form->ApplicationIdle(Form, done);  // a frame at the new scale
-  EXPECT_EQ(Form->FBuffer->DeviceWidth(), 1600);
+  EXPECT_EQ(Form->FBuffer->DeviceWidth(), 1200);
   int lit = 0;
-  for (int y = 200; y < 440; ++y)
-    for (int x = 200; x < 400; ++x) lit += Form->Canvas()->Pixels(x, y) == (RGB)(200, 200, 200);
-  EXPECT_GT(lit, 4 * 150) << "the window shows the figure at twice its size";
-  Post(WM_LBUTTONDOWN, MK_LBUTTON, 2 * 110 + 1, 2 * 110 + 1);  // on the figure's box
-  Post(WM_LBUTTONDOWN, MK_LBUTTON, 1599, 1199);              // the field's last device pixel
+  for (int y = 150; y < 330; ++y)
+    for (int x = 150; x < 300; ++x) lit += Form->Canvas()->Pixels(x, y) == (RGB)(200, 200, 200);
+  EXPECT_GT(lit, 2 * 150) << "the window shows the figure at one and a half times its size";
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, 165 + 1, 165 + 1);  // on the figure's box
+  Post(WM_LBUTTONDOWN, MK_LBUTTON, 1199, 899);        // the field's last device pixel
   int calls = 0;
   Application.OnIdle = [&](TObject*, bool& idleDone) {
     idleDone = false;
@@ -238,5 +240,93 @@ TEST(Win32Placement, TheWindowMovesUpAndLeftOnlyAsFarAsItMustToFitTheWorkArea) {
     EXPECT_EQ(at.x, c.placed.x) << c.wanted.x << ", " << c.wanted.y;
     EXPECT_EQ(at.y, c.placed.y) << c.wanted.x << ", " << c.wanted.y;
   }
+}
+// On a monitor whose DPI would make the window larger than its work area (192 dpi on this
+// 1280 x 1024 screen), the field is drawn at the largest scale that fits; Windows asks for that
+// size first (WM_GETDPISCALEDSIZE), so the window is sized once, with no correction after.
+TEST_F(Win32Window, OnAMonitorTooSmallForItsDpiTheFieldTakesTheLargestScaleThatFits) {
+  HWND window = Window();
+  SIZE asked{};
+  ASSERT_TRUE(SendMessageW(window, WM_GETDPISCALEDSIZE, 192, reinterpret_cast<LPARAM>(&asked)));
+  const RECT work = WorkAreaAt(POINT{640, 512});
+  EXPECT_LE(asked.cx, work.right - work.left);
+  EXPECT_LE(asked.cy, work.bottom - work.top);
+  RECT suggested{0, 0, asked.cx, asked.cy};
+  SendMessageW(window, WM_DPICHANGED, (192 << 16) | 192, reinterpret_cast<LPARAM>(&suggested));
+  const double scale = DisplayScale();
+  EXPECT_GT(scale, 1.0);
+  EXPECT_LT(scale, 2.0);
+  const auto style = static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  const SIZE oneDpiMore = OuterSize(ToDevice(800, scale + 1 / 96.0), ToDevice(600, scale + 1 / 96.0), style, 192);
+  EXPECT_TRUE(oneDpiMore.cx > work.right - work.left || oneDpiMore.cy > work.bottom - work.top)
+      << "a larger scale would fit too";
+  // Windows was given the window's size at that scale: the one it then had to take, so it was
+  // sized once. (Wine's frames keep their 96-dpi size, so the window here is a little smaller.)
+  const SIZE atScale = OuterSize(ToDevice(800, scale), ToDevice(600, scale), style, 192);
+  EXPECT_EQ(std::make_pair(asked.cx, asked.cy), std::make_pair(atScale.cx, atScale.cy));
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, ToDevice(800, scale));
+  EXPECT_EQ(client.bottom, ToDevice(600, scale));
+}
+
+// Touch and pen: each contact is one shot as it lands, where it lands; a mouse pointer's message
+// is left to the mouse messages; the mouse press Windows makes of a touch is no second shot; and
+// press-and-hold is off over the window.
+TEST_F(Win32Window, EachTouchOrPenContactIsOneShotWhereItLands) {
+  HWND window = Window();
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"MicrosoftTabletPenServiceProperty")), 1u);
+  PointerKindOf = [](UINT32 id) { return id <= 2 ? TPointerKind::Touch : id == 3 ? TPointerKind::Pen : TPointerKind::Other; };
+  Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 200);
+  const auto contact = [&](UINT32 id, int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    return SendMessageW(window, WM_POINTERDOWN, id | (POINTER_MESSAGE_FLAG_INCONTACT << 16),
+                        static_cast<LPARAM>((at.y << 16) | (at.x & 0xFFFF)));
+  };
+  EXPECT_EQ(contact(1, 110, 110), 0);  // a finger on the figure
+  EXPECT_EQ(contact(2, 700, 10), 0);   // a second finger, on nothing
+  EXPECT_EQ(contact(3, 700, 10), 0);   // a pen
+  contact(4, 700, 10);                 // the mouse, as a pointer: its press comes as a mouse message
+  EXPECT_EQ(Form->FScore, 1);
+  EXPECT_EQ(Form->FMiss, 2);
+  SetMessageExtraInfo(static_cast<LPARAM>(0xFF515700u | 0x80));  // made of a touch
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>((10 << 16) | 700));
+  EXPECT_EQ(Form->FMiss, 2);
+  SetMessageExtraInfo(0);
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>((10 << 16) | 700));
+  EXPECT_EQ(Form->FMiss, 3);
+  PointerKindOf = [](UINT32) { return TPointerKind::Other; };
+}
+
+// A press on the title bar or its buttons: Windows' own wait inside the default window procedure
+// (here a stand-in that handles messages for 300 ms, as Windows' loop does until the drag starts
+// or the button comes up) does not stop the idle passes.
+TEST_F(Win32Window, APressOnTheTitleBarOrItsButtonsDoesNotStopTheGame) {
+  static HWND pressed = nullptr;
+  DefaultWindowProcedure = [](HWND w, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message != WM_NCLBUTTONDOWN) return DefWindowProcW(w, message, wParam, lParam);
+    pressed = w;
+    const ULONGLONG end = GetTickCount64() + 300;
+    while (GetTickCount64() < end) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      if (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    return 0;
+  };
+  int passes = 0;
+  Application.OnIdle = [&](TObject*, bool& done) {
+    done = false;
+    ++passes;
+  };
+  for (const WPARAM part : {HTCAPTION, HTMINBUTTON, HTCLOSE}) {
+    SCOPED_TRACE(testing::Message() << "hit-test part " << part);
+    passes = 0;
+    SendMessageW(Window(), WM_NCLBUTTONDOWN, part, 0);
+    EXPECT_EQ(pressed, Window());
+    EXPECT_GE(passes, 10) << "idle passes while Windows waited on the press";
+  }
+  DefaultWindowProcedure = DefWindowProcW;
+  EXPECT_FALSE(Form->Closed());
 }
 }  // namespace

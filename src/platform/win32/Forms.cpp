@@ -12,6 +12,7 @@
 #include "platform/ScaleFit.h"
 #include "platform/Sound.h"
 #include "platform/win32/Dpi.h"
+#include "platform/win32/Pointer.h"
 #include "platform/win32/Win32.h"
 
 namespace vcl {
@@ -254,10 +255,11 @@ public:
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    // The press that activates the window is delivered too.
+    if (form == nullptr) return DefaultWindowProcedure(window, message, wParam, lParam);
+    // The press that activates the window is delivered too. A press Windows made of a touch or a
+    // pen is not: the contact was a shot as it landed (WM_POINTERDOWN).
     if (IsPress(message)) {
-      if (form->OnMouseDown) {
+      if (form->OnMouseDown && !MouseMessageFromTouchOrPen()) {
         const double scale = form->Canvas()->Scale();  // presses come in device pixels
         form->OnMouseDown(form, ButtonOf(message, wParam), ShiftOf(wParam), ToField(GET_X_LPARAM(lParam), scale),
                           ToField(GET_Y_LPARAM(lParam), scale));
@@ -265,6 +267,37 @@ public:
       return message == WM_XBUTTONDOWN || message == WM_XBUTTONDBLCLK ? TRUE : 0;
     }
     switch (message) {
+      // A finger or a pen is a shot the moment it touches, each contact one, as a left press
+      // where it lands; Windows would otherwise make a mouse press of it only once it knows the
+      // touch is no press-and-hold or pan.
+      case WM_POINTERDOWN: {
+        const TPointerKind kind = PointerKindOf(GET_POINTERID_WPARAM(wParam));
+        if (kind == TPointerKind::Other) break;
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // on the screen
+        ScreenToClient(window, &at);
+        if (form->OnMouseDown) {
+          const double scale = form->Canvas()->Scale();
+          form->OnMouseDown(form, mbLeft, 0, ToField(at.x, scale), ToField(at.y, scale));
+        }
+        return 0;
+      }
+      // A press on the title bar or its buttons: Windows waits in its own loop to see whether it
+      // becomes a drag (or, on a button, until the release) before any move loop starts, and Run's
+      // loop waits with it. The timer keeps the idle passes going from the press on.
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN: {
+        const bool ownLoop = !Application.FInModalLoop;
+        if (ownLoop) {
+          Application.FInModalLoop = true;
+          SetTimer(window, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr);
+        }
+        const LRESULT result = DefaultWindowProcedure(window, message, wParam, lParam);
+        if (ownLoop) {
+          KillTimer(window, ModalLoopTimer);
+          Application.FInModalLoop = false;
+        }
+        return result;
+      }
       case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
           ::SetCursor(CursorAtScale(Screen.Cursors.Get(form->Cursor()), form->Canvas()->Scale()));
@@ -274,7 +307,7 @@ public:
       // The whole field at the scale, even where that is more than the screen: Windows would
       // otherwise hold the window to the screen's size and cut the field off.
       case WM_GETMINMAXINFO: {
-        const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        const LRESULT result = DefaultWindowProcedure(window, message, wParam, lParam);
         const double scale = form->Canvas()->Scale();
         const TRect field = form->ClientRect();
         const SIZE outer = OuterSize(ToDevice(field.Right, scale), ToDevice(field.Bottom, scale),
@@ -358,7 +391,7 @@ public:
       default:
         break;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+    return DefaultWindowProcedure(window, message, wParam, lParam);
   }
 };
 
@@ -414,6 +447,7 @@ TForm::TForm(const TFormDescription& Description)
   FWindow = reinterpret_cast<TNativeWindow*>(window);
   FColor = Description.Color;
   NameSoundOutput(Description.Caption);
+  TurnOffPressAndHold(window);
   // Made where the form says, the window learns the DPI of that monitor: at its scale (or the
   // largest at which the window fits the work area) the field and the position grow, and the
   // whole window, frame included, stays inside the work area.
@@ -437,6 +471,7 @@ void TForm::Rescale(double Scale) {
 TForm::~TForm() {
   if (FWindow) {
     SetWindowLongPtrW(Handle(FWindow), GWLP_USERDATA, 0);
+    RemovePropW(Handle(FWindow), L"MicrosoftTabletPenServiceProperty");  // TurnOffPressAndHold's
     DestroyWindow(Handle(FWindow));
   }
   FCanvas.reset();
