@@ -7,6 +7,7 @@
 // --soak SECONDS: presses every 20 ms at random points, then reports the growth of resident
 // memory after the warm-up and whether the game still answers. PLOKPLOK_MEASURE_EACH=1 prints
 // every press's time to its sound as it is measured.
+#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,19 +121,46 @@ SideBySide RunSideBySide(seconds length, const Setup& setup = {}) {
   return rounds[1];
 }
 
-double MillisToFirstFrame() {
-  std::vector<double> times;
-  for (int run = 0; run < 4; ++run) {  // the first run warms the caches
+// From starting a program to its first frame on screen (for the game, the field with its score
+// line drawn in the same frame; for the floor, its black window): the median of 8 warm starts, the game's and the
+// floor's taken in turn so that whatever else the machine does weighs on both alike. Each start
+// comes a second after the last program ended: right after one, the X server and the kernel are
+// still letting it go, and the next start took some 50 ms longer, whichever program it was.
+std::pair<double, double> MillisToFirstFrame() {
+  std::vector<double> game, floor;
+  // Polled as lightly as can be, so the polling takes no core from the starting program: its
+  // window by its title, then that window's last pixel, black once a frame is on it (the window
+  // shows its light form colour before).
+  Display* dpy = SharedServer().Connection();
+  const auto firstFrameShown = [dpy] {
+    const Window w = FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle);
+    XWindowAttributes a;
+    if (w == 0 || !XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return false;
+    XImage* pixel = XGetImage(dpy, w, a.width - 1, a.height - 1, 1, 1, AllPlanes, ZPixmap);
+    if (pixel == nullptr) return false;
+    const bool black = (XGetPixel(pixel, 0, 0) & 0xFFFFFF) == 0;
+    XDestroyImage(pixel);
+    return black;
+  };
+  const auto time = [&](const char* binary) {
+    std::this_thread::sleep_for(1s);
     const auto t0 = steady_clock::now();
-    Game game;
-    game.WaitForWindow();
-    times.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
-    game.RequestClose();
-    game.WaitExit(3s);
+    Game program({}, "", binary);
+    while (!firstFrameShown() && steady_clock::now() - t0 < 5s) std::this_thread::sleep_for(1ms);
+    const double ms = duration<double, std::milli>(steady_clock::now() - t0).count();
+    program.RequestClose();
+    program.WaitExit(3s);
+    return ms;
+  };
+  time(GAME_BINARY);  // the first runs warm the caches
+  time(FLOOR_BINARY);
+  for (int run = 0; run < 8; ++run) {
+    game.push_back(time(GAME_BINARY));
+    floor.push_back(time(FLOOR_BINARY));
   }
-  times.erase(times.begin());
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(game.begin(), game.end());
+  std::sort(floor.begin(), floor.end());
+  return {(game[3] + game[4]) / 2, (floor[3] + floor[4]) / 2};
 }
 
 // The ticks a second as a player sees them, from a young target's greys.
@@ -337,7 +365,7 @@ void PrintCpu(const SideBySide& cost) {
 
 int Measure(seconds length) {
   const SideBySide cost = RunSideBySide(length);
-  const double firstFrame = MillisToFirstFrame();
+  const auto [firstFrame, floorFirstFrame] = MillisToFirstFrame();
   Game running;
   running.WaitForWindow();
   std::this_thread::sleep_for(1s);
@@ -354,7 +382,9 @@ int Measure(seconds length) {
   PrintCpu(cost);
   std::printf("resident memory: game %.1f MB, floor %.1f MB: floor + %.1f MB (goal: at most floor + 12 MB)\n",
               cost.gameRssKb / 1024.0, cost.floorRssKb / 1024.0, (cost.gameRssKb - cost.floorRssKb) / 1024.0);
-  std::printf("start to first frame: %.0f ms, median of 3 warm starts (goal: under 150 ms)\n", firstFrame);
+  std::printf("start to first frame: %.0f ms, the floor %.0f ms: the floor + %.0f ms, medians of 8 warm starts (goal: "
+              "at most the floor + 20 ms)\n",
+              firstFrame, floorFirstFrame, firstFrame - floorFirstFrame);
   std::printf("simulation ticks a second: %.1f idle, %.1f with the other core busy (goal: 64 +- 3)\n", idleTicks,
               busyTicks);
   std::printf("frame interval: typical %.3f s, shortest seen %.3f s (goal: 0.1 s, never faster)\n", typical,
@@ -436,6 +466,11 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) return Soak(seconds(std::atol(argv[2])));
   if (argc == 3 && std::strcmp(argv[1], "--seconds") == 0) return Measure(seconds(std::atol(argv[2])));
   if (argc == 1) return Measure(10s);
+  if (argc == 2 && std::strcmp(argv[1], "--start") == 0) {  // start to first frame alone, against the floor
+    const auto [game, floor] = MillisToFirstFrame();
+    std::printf("start to first frame: %.0f ms, the floor %.0f ms: the floor + %.0f ms\n", game, floor, game - floor);
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--cpu") == 0) {  // the idle cost alone, against the floor
     PrintCpu(RunSideBySide(seconds(std::atol(argv[2]))));
     return 0;
@@ -444,6 +479,6 @@ int main(int argc, char** argv) {
     PrintSound(MeasureSound(seconds(std::atol(argv[2])), argc == 4 ? argv[3] : ""));
     return 0;
   }
-  std::fprintf(stderr, "usage: measure [--seconds N | --cpu SECONDS | --sound SECONDS [PipeWire|PulseAudio|Wine] | --soak SECONDS]\n");
+  std::fprintf(stderr, "usage: measure [--seconds N | --start | --cpu SECONDS | --sound SECONDS [PipeWire|PulseAudio|Wine] | --soak SECONDS]\n");
   return 2;
 }

@@ -1,5 +1,7 @@
 #include "platform/sdl/FontFinder.h"
 
+#include <future>
+
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
@@ -54,10 +56,26 @@ std::string StringOf(FcPattern* font, const char* object) {
 }
 }  // namespace
 
+namespace {
+// The configuration PrepareFontFinder is loading; one that no search took is dropped at exit.
+struct TPreparedConfig {
+  std::future<FcConfig*> Loading;
+  ~TPreparedConfig() {
+    if (Loading.valid())
+      if (FcConfig* config = Loading.get()) FcConfigDestroy(config);
+  }
+} prepared;
+}  // namespace
+
+void PrepareFontFinder() {
+  if (!prepared.Loading.valid()) prepared.Loading = std::async(std::launch::async, [] { return FcInitLoadConfigAndFonts(); });
+}
+
 std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::string_view MustCover) {
   // A configuration of our own, dropped when the search is done: the global one belongs to every
   // library in the process (the Wayland window decorations use it too), so it is not ours to end.
-  std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+  std::unique_ptr<FcConfig, ConfigDeleter> config(prepared.Loading.valid() ? prepared.Loading.get()
+                                                                             : FcInitLoadConfigAndFonts());
   if (!config) throw EPlatformError("fontconfig could not load its configuration or its list of fonts");
   const auto needed = CharsOf(MustCover);
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());

@@ -12,6 +12,10 @@ struct TFontFace {
   int Index = 0;      // face index inside the file
 };
 
+// Starts loading fontconfig's configuration and list of fonts (some 8 ms) on a thread of its own,
+// for the next FindFontFace: the display starts meanwhile.
+void PrepareFontFinder();
+
 // The face of PreferredFamily if it is installed, proportional and has every character of
 // MustCover (UTF-8); otherwise the first proportional sans-serif face for Japanese that has them.
 // nullopt when no installed face qualifies; throws EPlatformError when fontconfig cannot start.

@@ -376,6 +376,7 @@ void TApplication::Initialize() {
   // as the game is open. Playing moves the mouse all the time; a player who walks away from an
   // untouched game wants the screen to sleep and lock.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  PrepareFontFinder();  // alongside the display's start
   if (!StartVideo())
     throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
                          "); start the game in a graphical session");
