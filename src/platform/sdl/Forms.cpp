@@ -323,8 +323,9 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
       if (Event.tfinger.windowID == SDL_GetWindowID(window) && OnMouseDown &&
           SDL_GetTouchDeviceType(Event.tfinger.touchId) != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE &&
           SDL_GetTouchDeviceType(Event.tfinger.touchId) != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
-        const int x = std::clamp(static_cast<int>(std::floor(Event.tfinger.x * FClientWidth)), 0, FClientWidth - 1);
-        const int y = std::clamp(static_cast<int>(std::floor(Event.tfinger.y * FClientHeight)), 0, FClientHeight - 1);
+        const int x = std::clamp(static_cast<int>(std::floor(double{Event.tfinger.x} * FClientWidth)), 0, FClientWidth - 1);
+        const int y =
+            std::clamp(static_cast<int>(std::floor(double{Event.tfinger.y} * FClientHeight)), 0, FClientHeight - 1);
         OnMouseDown(this, mbLeft, SDL_GetModState(), x, y);
       }
       break;
