@@ -183,6 +183,14 @@ XServer::~XServer() {
   }
 }
 
+void SetDesktopResources(const std::string& resources) {
+  Display* dpy = SharedServer().Connection();
+  XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(dpy, False);
+}
+
 XServer& SharedServer() {
   static XServer server;
   return server;

@@ -58,6 +58,10 @@ private:
 // The server shared by every test; started on first use.
 XServer& SharedServer();
 
+// Puts the desktop's resource database on the shared server, as a desktop's display settings (or
+// xrdb) do for every program: "Xft.dpi:\t192\n" is a desktop at 200 %.
+void SetDesktopResources(const std::string& resources);
+
 
 // Where the game's own window ended and how.
 struct ExitStatus {

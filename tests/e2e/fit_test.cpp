@@ -3,8 +3,6 @@
 // included, fits the usable area, crisp, and the whole window is on the screen.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-
 #include "Desktop.h"
 #include "Expectations.h"
 #include "ScoreLine.h"
@@ -18,12 +16,7 @@ class DoubleScaleDesktop : public ::testing::Environment {
 public:
   void SetUp() override {
     StartText();
-    Display* dpy = SharedServer().Connection();
-    const std::string resources = "Xft.dpi:\t192\n";
-    XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False), XA_STRING, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
-                    static_cast<int>(resources.size()));
-    XSync(dpy, False);
+    SetDesktopResources("Xft.dpi:\t192\n");
   }
 };
 [[maybe_unused]] auto* const desktop = ::testing::AddGlobalTestEnvironment(new DoubleScaleDesktop);

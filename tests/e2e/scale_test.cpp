@@ -2,8 +2,6 @@
 // resource database, as a desktop's display settings (or xrdb) put it there for every program.
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-
 #include <set>
 
 #include "Expectations.h"
@@ -19,12 +17,7 @@ class DoubleScaleDesktop : public ::testing::Environment {
 public:
   void SetUp() override {
     StartText();
-    Display* dpy = SharedServer().Connection();
-    const std::string resources = "Xft.dpi:\t192\nXft.antialias:\t1\n";
-    XChangeProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "RESOURCE_MANAGER", False), XA_STRING, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
-                    static_cast<int>(resources.size()));
-    XSync(dpy, False);
+    SetDesktopResources("Xft.dpi:\t192\nXft.antialias:\t1\n");
   }
 };
 [[maybe_unused]] auto* const desktop = ::testing::AddGlobalTestEnvironment(new DoubleScaleDesktop);

@@ -78,6 +78,17 @@ TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack)
   ExpectEndsOnSigterm(game);
 }
 
+// Waits until sway shows the game's window on its scale-2 output with the field at 2x, the score
+// line at 32 px; the window's place and the field as last seen.
+bool FieldShownAt2x(const TilingCompositor& sway, std::optional<TilingCompositor::Placement>& window, Screenshot& field,
+                    std::chrono::milliseconds limit) {
+  return WaitUntil([&] {
+    if (!(window = sway.GameWindow())) return false;
+    field = Crop(sway.Shoot(), {2 * window->x, 2 * window->y}, 2);
+    return ScaledMismatches(field, "Score: 0 Miss: 0", 2) == 0;
+  }, limit);
+}
+
 TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheScaleOfTheOutputItIsOn) {
   TilingCompositor sway;
   Game game(sway.ClientEnv());
@@ -85,11 +96,7 @@ TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheScaleOfTheOutputItIs
   // once the window has settled where sway puts it.
   std::optional<TilingCompositor::Placement> window;
   Screenshot field;
-  EXPECT_TRUE(WaitUntil([&] {
-    if (!(window = sway.GameWindow())) return false;
-    field = Crop(sway.Shoot(), {2 * window->x, 2 * window->y}, 2);
-    return ScaledMismatches(field, "Score: 0 Miss: 0", 2) == 0;
-  }, 10s)) << "no field at 2x with the score line at 32 px; " << game.StdErr();
+  EXPECT_TRUE(FieldShownAt2x(sway, window, field, 10s)) << "no field at 2x with the score line at 32 px; " << game.StdErr();
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->floating) << "tiled at " << window->width << " x " << window->height;
   EXPECT_EQ(window->width, 800);
@@ -114,11 +121,7 @@ TEST(InAWaylandSessionWithXWayland, TheGameStartedByTheSessionIsANativeWindowAtT
   sway.Exec(GAME_BINARY);
   std::optional<TilingCompositor::Placement> window;
   Screenshot field;
-  EXPECT_TRUE(WaitUntil([&] {
-    if (!(window = sway.GameWindow())) return false;
-    field = Crop(sway.Shoot(), {2 * window->x, 2 * window->y}, 2);
-    return ScaledMismatches(field, "Score: 0 Miss: 0", 2) == 0;
-  }, 20s)) << "no field at 2x with the score line at 32 px";
+  EXPECT_TRUE(FieldShownAt2x(sway, window, field, 20s)) << "no field at 2x with the score line at 32 px";
   ASSERT_TRUE(window);
   EXPECT_EQ(window->shell, "xdg_shell");
   EXPECT_EQ(std::make_pair(window->width, window->height), std::make_pair(800, 600));

@@ -113,8 +113,6 @@ bool OnWayland() { return SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 
 // a Wayland compositor scales a cursor itself.
 int cursorFactor = 1;
 
-// The outer top-left corner (Left, Top) at the scale, moved up and left only as far as it must to
-// keep a Width x Height window inside the usable area of the screen it starts on.
 // The usable area (the screen less the panels) of the display the point is on.
 SDL_Rect UsableBoundsAt(int x, int y) {
   const SDL_Point probe{x, y};
@@ -128,8 +126,8 @@ SDL_Rect UsableBoundsAt(int x, int y) {
   return usable;
 }
 
-// The top-left corner at (left, top), moved up and left only as far as it must to keep a window of
-// that size inside the usable area of the display it is on.
+// The outer top-left corner (left, top) at the scale, moved up and left only as far as it must to
+// keep a window of that outer size inside the usable area of the display it starts on.
 SDL_Point Placed(int left, int top, int width, int height) {
   const SDL_Rect usable = UsableBoundsAt(left, top);
   return {std::max(usable.x, std::min(left, usable.x + usable.w - width)),
