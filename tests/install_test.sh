@@ -32,6 +32,9 @@ desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Name=うぉっぼん（\[＋\]ω・｀）ぶぉっぺ' "$desktop" || fail "desktop entry's name is not the window title"
 grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "desktop entry's categories"
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry's icon"
+# SingleMainWindow (desktop entry 1.5) is unknown to Debian 12's validator; GNOME reads its own key too.
+grep -qx 'X-GNOME-SingleWindow=true' "$desktop" || fail "desktop entry offers a second window"
+grep -q '^Keywords=plokplok;' "$desktop" || fail "the game's Latin name is not among the desktop entry's keywords"
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 
 (cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null)

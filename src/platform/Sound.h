@@ -30,8 +30,9 @@ constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
 
 // Starts the sound output. SDL and Win32: its own thread (SoundThread.h), which holds a device
 // with a short buffer (SDL's audio, or a WASAPI stream) while the player is at the game and opens
-// one whenever a sound starts after a silence otherwise; the web: the page's AudioContext. Without a device the game plays on silently; nothing is
-// reported. Called by the application's loop after its first idle pass.
+// one whenever a sound starts after a silence otherwise; the web: the page's AudioContext.
+// Without a device the game plays on silently; nothing is reported. Called by the application's
+// loop after its first idle pass.
 void OpenSoundOutput();
 // Desktop backends: whether the player is at the game (its window active, not minimized). While
 // so, the output holds its device and plays silence between sounds: HDMI and DisplayPort sinks,

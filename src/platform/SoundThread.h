@@ -1,8 +1,8 @@
 // The desktop backends' sound output: a thread of its own that holds the audio device while the
 // player is at the game, opens it when a sound starts after a silence otherwise, and lets it go
-// after SoundReleaseSilence. Opening a stream on a
-// sound server takes a few milliseconds and closing one can block for seconds, so neither may
-// happen on the game's thread: that one only hands over which sound to start.
+// after SoundReleaseSilence. Opening a stream on a sound server takes a few milliseconds and
+// closing one can block for seconds, so neither may happen on the game's thread: that one only
+// hands over which sound to start.
 #pragma once
 
 #include <atomic>

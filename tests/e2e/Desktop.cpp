@@ -470,7 +470,7 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
        " capture_output=True, check=True).stdout)\n"
        "def walk(node, floating, origin):\n"
        "    if node.get('type') == 'output': origin = node['rect']\n"
-       "    if node.get('app_id') == 'plokplok' or (node.get('window_properties') or {}).get('class') == 'plokplok':\n"
+       "    if node.get('app_id') == 'org.example.plokplok' or (node.get('window_properties') or {}).get('class') == 'plokplok':\n"
        "        r = node['rect']; w = node['window_rect']\n"
        "        print(int(floating), r['x'] + w['x'] - origin['x'], r['y'] + w['y'] - origin['y'], w['width'], w['height'],"
        " node.get('shell', ''))\n"
@@ -490,7 +490,7 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
 }
 
 void TilingCompositor::MoveGameTo(const std::string& output) const {
-  CommandOutput({"swaymsg", "-s", Ipc(), "[app_id=plokplok]", "move", "container", "to", "output", output}, {});
+  CommandOutput({"swaymsg", "-s", Ipc(), "[app_id=org.example.plokplok]", "move", "container", "to", "output", output}, {});
 }
 
 void TilingCompositor::Exec(const std::string& command) const {
@@ -498,7 +498,7 @@ void TilingCompositor::Exec(const std::string& command) const {
 }
 
 void TilingCompositor::CloseGame() const {
-  CommandOutput({"swaymsg", "-s", Ipc(), "[app_id=plokplok]", "kill"}, {});
+  CommandOutput({"swaymsg", "-s", Ipc(), "[app_id=org.example.plokplok]", "kill"}, {});
   CommandOutput({"swaymsg", "-s", Ipc(), "[class=plokplok]", "kill"}, {});
 }
 

@@ -75,6 +75,10 @@ TEST_F(Played, WindowIsFixed800By600AtItsPlaceWithTitleAndIcon) {
   EXPECT_TRUE(motif[1] & Minimize);
   EXPECT_TRUE(motif[1] & Close);
   EXPECT_FALSE(motif[1] & (Maximize | Resize));
+  // The compositor is left alone: KWin switches compositing off for the whole desktop for a
+  // window that asks to bypass it.
+  const auto bypass = WindowLongs(dpy, w, "_NET_WM_BYPASS_COMPOSITOR");
+  EXPECT_TRUE(bypass.empty() || bypass == std::vector<long>{0}) << "asks to bypass the compositor";
   const auto icon = WindowLongs(dpy, w, "_NET_WM_ICON");
   ASSERT_GE(icon.size(), 2u + 32 * 32);
   EXPECT_EQ(icon[0], 32);

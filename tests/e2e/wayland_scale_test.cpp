@@ -115,7 +115,8 @@ TEST(OnATilingCompositor, TheWindowFloatsAtItsSizeDrawnAtTheScaleOfTheOutputItIs
 
 // A desktop session (GNOME, Plasma, sway) runs XWayland beside the compositor, so a program it
 // starts has both DISPLAY and WAYLAND_DISPLAY: the game is then the compositor's own client,
-// drawn at the output's scale, not an X11 window the compositor enlarges.
+// drawn at the output's scale, not an X11 window the compositor enlarges; found in sway's tree by
+// its app id, the desktop file's id, through which the compositor finds its icon.
 TEST(InAWaylandSessionWithXWayland, TheGameStartedByTheSessionIsANativeWindowAtTheOutputsScale) {
   TilingCompositor sway(true);
   sway.Exec(GAME_BINARY);

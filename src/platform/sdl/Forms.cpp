@@ -364,6 +364,11 @@ void TApplication::Initialize() {
   setenv("PULSE_PROP_application.icon_name", PLOKPLOK_APP_ID, 0);
   setenv("PULSE_PROP_media.role", "game", 0);
   setenv("PIPEWIRE_PROPS", "{ application.icon-name = \"" PLOKPLOK_APP_ID "\" }", 0);
+  // On Wayland the window's app id is how the compositor finds the desktop file, and with it the
+  // icon for the title bar and the task switcher (Wayland has no window icon): the desktop file's
+  // id, not the program's name, which SDL takes otherwise. X11's WM_CLASS stays the program's
+  // name, which the desktop entry's StartupWMClass names.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", PLOKPLOK_APP_ID, 0);
   // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
   // behind it, costing several times the CPU and memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -375,6 +380,10 @@ void TApplication::Initialize() {
   // as the game is open. Playing moves the mouse all the time; a player who walks away from an
   // untouched game wants the screen to sleep and lock.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A windowed game at ten frames a second gains nothing from bypassing the compositor, and KWin
+  // would switch compositing off for the whole desktop while the game runs (SDL asks it to unless
+  // told not to).
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   PrepareFontFinder();  // alongside the display's start
   if (!StartVideo())
     throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
