@@ -10,5 +10,9 @@ read -r -t 10 -u "$displayfd" number || { echo "wine-tests.sh: Xvfb did not star
 export DISPLAY=":$number"
 cleanup() { wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
 trap cleanup EXIT
+# A server the previous Wine test left (they linger a few seconds after their last program) would
+# refuse the persistent one and end this run at once with no word: it goes first.
+wineserver -k 2>/dev/null || true
+wineserver -w
 wineserver -p
 "$@"
