@@ -922,8 +922,9 @@ class WebGame(unittest.TestCase):
                 self.assertEqual(shown, [True, True])
                 left, top, width, height = game.box()
                 self.assertEqual([width, height], [800, 600])
-                picture = game.browser.screenshot((round(left), round(top), 800, 600))
-                self.assertGreater(len({picture.getpixel((x, 300)) for x in range(0, 800, 2)}), 1, "no text shows")
+                # The message's text on screen, once the engine has painted it (WebKit may take a frame).
+                wait_until(lambda: len({game.browser.screenshot((round(left), round(top), 800, 600)).getpixel((x, 300))
+                                        for x in range(0, 800, 2)}) > 1, 5, "the message's text on screen")
                 game.close()
                 self.game = None
 
