@@ -923,8 +923,10 @@ class WebGame(unittest.TestCase):
                 left, top, width, height = game.box()
                 self.assertEqual([width, height], [800, 600])
                 # The message's text on screen, once the engine has painted it (WebKit may take a frame).
-                wait_until(lambda: len({game.browser.screenshot((round(left), round(top), 800, 600)).getpixel((x, 300))
-                                        for x in range(0, 800, 2)}) > 1, 5, "the message's text on screen")
+                def inked(picture):
+                    return len({picture.getpixel((x, 300)) for x in range(0, 800, 2)}) > 1
+                wait_until(lambda: inked(game.browser.screenshot((round(left), round(top), 800, 600))), 5,
+                           "the message's text on screen")
                 game.close()
                 self.game = None
 
