@@ -1,6 +1,7 @@
 // The floor: the least any SDL implementation of the game can cost. The same window, woken 64
 // times a second, and ten software-composed frames a second (fill the 800 x 600 back buffer,
-// copy it to the window) with nothing drawn in them.
+// copy it to the window) with nothing drawn in them but a white bar where the score line is, by
+// which a frame on screen is told from a window just mapped (black before anything is put on it).
 // With PLOKPLOK_FLOOR_SOUND=FRAMES it is also the floor of a sound server's path: a stream of
 // that many frames a block held open from the start, and a click queued at once on every press.
 #include <SDL.h>
@@ -67,6 +68,8 @@ int main() {
     const auto now = steady_clock::now();
     if (now - lastFrame >= milliseconds(100)) {
       SDL_FillRect(buffer, nullptr, 0);
+      const SDL_Rect scoreLine{0, 2, 100, 12};
+      SDL_FillRect(buffer, &scoreLine, 0xFFFFFF);
       SDL_BlitSurface(buffer, nullptr, SDL_GetWindowSurface(window), nullptr);
       SDL_UpdateWindowSurface(window);
       lastFrame = now;

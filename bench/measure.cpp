@@ -121,26 +121,34 @@ SideBySide RunSideBySide(seconds length, const Setup& setup = {}) {
   return rounds[1];
 }
 
-// From starting a program to its first frame on screen (for the game, the field with its score
-// line drawn in the same frame; for the floor, its black window): the median of 8 warm starts, the game's and the
-// floor's taken in turn so that whatever else the machine does weighs on both alike. Each start
-// comes a second after the last program ended: right after one, the X server and the kernel are
-// still letting it go, and the next start took some 50 ms longer, whichever program it was.
+// From starting a program to its first frame on screen (the black field with the score line, or
+// the floor's white bar in its place): the median of 8 warm starts, the game's and the floor's
+// taken in turn so that whatever else the machine does weighs on both alike. Each start comes a
+// second after the last program ended: right after one, the X server and the kernel are still
+// letting it go, and the next start took some 50 ms longer, whichever program it was.
 std::pair<double, double> MillisToFirstFrame() {
   std::vector<double> game, floor;
   // Polled as lightly as can be, so the polling takes no core from the starting program: its
-  // window by its title, then that window's last pixel, black once a frame is on it (the window
-  // shows its light form colour before).
+  // window by its title, then that window's last pixel, black once a frame is on it, and a white
+  // pixel where the score line is. A window just mapped is black before anything is put on it (the
+  // root shows through), so black alone would time the mapping, not the frame.
   Display* dpy = SharedServer().Connection();
   const auto firstFrameShown = [dpy] {
     const Window w = FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle);
     XWindowAttributes a;
-    if (w == 0 || !XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return false;
-    XImage* pixel = XGetImage(dpy, w, a.width - 1, a.height - 1, 1, 1, AllPlanes, ZPixmap);
-    if (pixel == nullptr) return false;
-    const bool black = (XGetPixel(pixel, 0, 0) & 0xFFFFFF) == 0;
-    XDestroyImage(pixel);
-    return black;
+    if (w == 0 || !XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable || a.width < 120 || a.height < 16)
+      return false;
+    const auto pixel = [&](int x, int y, int width, int height, const auto& test) {
+      XImage* image = XGetImage(dpy, w, x, y, width, height, AllPlanes, ZPixmap);
+      if (image == nullptr) return false;
+      bool found = false;
+      for (int j = 0; j < height && !found; ++j)
+        for (int i = 0; i < width && !found; ++i) found = test(XGetPixel(image, i, j) & 0xFFFFFF);
+      XDestroyImage(image);
+      return found;
+    };
+    return pixel(a.width - 1, a.height - 1, 1, 1, [](unsigned long p) { return p == 0; }) &&
+           pixel(0, 0, 120, 16, [](unsigned long p) { return p == 0xFFFFFF; });
   };
   const auto time = [&](const char* binary) {
     std::this_thread::sleep_for(1s);

@@ -6,7 +6,7 @@ set -euo pipefail
 
 web_packages=(cmake make python3 emscripten)
 plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  zlib1g-dev libfontconfig-dev libx11-dev libasound2-dev libwayland-dev fonts-ipafont-gothic
+  zlib1g-dev libpng-dev libfontconfig-dev libx11-dev libasound2-dev libwayland-dev fonts-ipafont-gothic
   libdecor-0-plugin-1-cairo libegl1 libgles2 libgl1-mesa-dri)
 if [ "${1:-}" = web ]; then
   plok_packages=("${web_packages[@]}")
@@ -17,7 +17,7 @@ elif [ "${1:-}" = test ]; then
     xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file
     openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon weston sway xwayland grim g++-mingw-w64-x86-64-posix googletest nsis wine wine64
     osslsigncode openssl "${web_packages[@]}" chromium firefox-esr webkit2gtk-driver python3-websocket
-    python3-pil python3-fonttools python3-brotli)
+    python3-pil python3-fonttools python3-brotli fonts-vlgothic)
 fi
 
 missing=()

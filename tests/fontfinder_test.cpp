@@ -1,5 +1,6 @@
-// Finding the face: IPAPGothic first, else any other proportional Japanese gothic that has every
-// character, never a fixed-pitch one. Each case runs fontconfig on a folder of its own.
+// Finding the face: IPAPGothic first, read where its package puts it or found by fontconfig, else
+// any other proportional Japanese gothic that has every character, never a fixed-pitch one. Each
+// case runs fontconfig on a folder of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/Graphics.h"
 #include "platform/sdl/FontFinder.h"
 
 using namespace vcl;
@@ -15,17 +17,19 @@ using namespace vcl;
 namespace {
 namespace fs = std::filesystem;
 const fs::path IpaFonts = "/usr/share/fonts/opentype/ipafont-gothic";
+const fs::path VlFonts = "/usr/share/fonts/truetype/vlgothic";  // Debian's fonts-vlgothic
 const char* const MustCover = "\u3000\uFF0F\uFF86\u2283\u2282\u30FD\u03C9\u3046\u3049\u3063\u307C\u3093Score: 0123456789";
 
-// A fontconfig setup that knows only the fonts linked into a fresh folder; `renameProportional`
+// A fontconfig setup that knows only the fonts linked into a fresh folder (file names in the IPA
+// fonts' folder, or paths); `renameProportional`
 // makes the proportional IPA face show up under another family name, as another vendor's
 // proportional gothic would.
 class FontSetup {
 public:
-  FontSetup(const std::vector<std::string>& files, bool renameProportional) {
+  FontSetup(const std::vector<fs::path>& files, bool renameProportional) {
     FDir = fs::temp_directory_path() / ("plokplok-fonts-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     fs::create_directories(FDir / "fonts");
-    for (const auto& f : files) fs::create_symlink(IpaFonts / f, FDir / "fonts" / f);
+    for (const auto& f : files) fs::create_symlink(IpaFonts / f, FDir / "fonts" / fs::path(f).filename());
     std::ofstream conf(FDir / "fonts.conf");
     conf << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (FDir / "fonts").string() << "</dir><cachedir>"
          << (FDir / "cache").string() << "</cachedir>";
@@ -49,6 +53,14 @@ private:
   fs::path FDir;
 };
 
+// The finder opens faces to judge them.
+struct TextStarted {
+  TextStarted() { StartText(); }
+  ~TextStarted() { StopText(); }
+  TextStarted(const TextStarted&) = delete;
+  TextStarted& operator=(const TextStarted&) = delete;
+};
+
 // The families fontconfig lists under the current setup.
 std::string InstalledFamilies() {
   std::string out;
@@ -61,8 +73,9 @@ std::string InstalledFamilies() {
 }
 
 TEST(FontFinder, PrefersIpaPGothicThenAnyProportionalGothicNeverAFixedOne) {
+  const TextStarted text;
   struct Case {
-    std::vector<std::string> files;
+    std::vector<fs::path> files;
     bool renamed;
     const char* expectedFile;  // nullptr: none qualifies
   };
@@ -71,6 +84,10 @@ TEST(FontFinder, PrefersIpaPGothicThenAnyProportionalGothicNeverAFixedOne) {
       {{"ipag.ttf", "ipagp.ttf"}, true, "ipagp.ttf"},   // IPAPGothic missing: the other proportional one
       {{"ipag.ttf"}, false, nullptr},                    // only a fixed-pitch gothic: none
       {{}, false, nullptr},                              // no font at all
+      // fontconfig calls VL Gothic neither monospaced nor proportional (a few of its glyphs are
+      // neither one cell nor two): its fixed-pitch face is still not taken.
+      {{VlFonts / "VL-Gothic-Regular.ttf", VlFonts / "VL-PGothic-Regular.ttf"}, false, "VL-PGothic-Regular.ttf"},
+      {{VlFonts / "VL-Gothic-Regular.ttf"}, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.files.size() << " files, renamed " << c.renamed);
@@ -86,6 +103,37 @@ TEST(FontFinder, PrefersIpaPGothicThenAnyProportionalGothicNeverAFixedOne) {
     } else {
       ASSERT_TRUE(face);
       EXPECT_EQ(fs::path(face->File).filename(), c.expectedFile);
+    }
+  }
+}
+
+// The designed face where its package puts it is read without fontconfig (here one that knows
+// no font at all); a packaged file that is not that face, whole, leaves the search to fontconfig.
+TEST(FontFinder, ThePackagedFaceIsTakenOnlyForWhatItIs) {
+  const TextStarted text;
+  const std::string proportional = IpaFonts / "ipagp.ttf", fixed = IpaFonts / "ipag.ttf",
+                    other = VlFonts / "VL-PGothic-Regular.ttf", missing = "/nonexistent/ipagp.ttf";
+  const struct {
+    const char* what;
+    std::vector<std::string> packaged;
+    const char* mustCover;
+    const char* expectedFile;  // nullptr: left to fontconfig, which finds none
+  } cases[] = {
+      {"the designed face", {proportional}, MustCover, "ipagp.ttf"},
+      {"after a file that is not there", {missing, proportional}, MustCover, "ipagp.ttf"},
+      {"a fixed-pitch face of another family", {fixed}, MustCover, nullptr},
+      {"another family's proportional face", {other}, MustCover, nullptr},
+      {"a character the face lacks", {proportional}, "Score \U0001F600", nullptr},
+  };
+  FontSetup none({}, false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto face = FindFontFace("IPAPGothic", c.mustCover, c.packaged);
+    if (c.expectedFile == nullptr) {
+      EXPECT_FALSE(face) << face->File;
+    } else {
+      ASSERT_TRUE(face);
+      EXPECT_EQ(face->File, proportional);
     }
   }
 }

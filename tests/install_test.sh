@@ -44,7 +44,19 @@ while read -r f; do
   grep -qx "./$f" <<<"$contents" || fail "package lacks $f"
 done <<<"$expected"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libfontconfig1 fonts-ipafont-gothic; do
+# Every library the program needs comes from a package it depends on.
+dpkg-deb -x "$deb" "$scratch/unpacked"
+needed=$(objdump -p "$scratch/unpacked/usr/bin/plokplok" | awk '$1 == "NEEDED" {print $2}')
+[ -n "$needed" ] || fail "no libraries read off the program"
+depended=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for lib in $needed; do
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ {print $NF; exit}')
+  # by the library file's own name: with merged /usr a package may list it under /lib
+  owner=$( (dpkg -S "*/x86_64-linux-gnu/$(basename "$(readlink -f "$path")")" 2>/dev/null || true) | head -1 | cut -d: -f1)
+  [ -n "$owner" ] || fail "no package owns $lib ($path)"
+  grep -qxF "$owner" <<<"$depended" || fail "Depends lacks $owner, which holds $lib: $depends"
+done
+for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-ipafont-gothic; do
   grep -q "$p" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)

@@ -152,17 +152,17 @@ TEST(Resources, HotspotReaderRejectsWhatIsNoCursor) {
   EXPECT_FALSE(CursorHotspot(Bytes{}));
 }
 
-// An image of the icon file in ARGB: 32-bit bitmaps read here (SDL_image would lose their alpha),
-// the rest by SDL_image.
+SDL_Surface* SurfaceOf(const TArgbImage& bitmap) {
+  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, bitmap.Width, bitmap.Height, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < bitmap.Height; ++y)
+    std::copy_n(&bitmap.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.Width)], bitmap.Width,
+                static_cast<Uint32*>(image->pixels) + y * image->pitch / 4);
+  return image;
+}
+
+// An image of the icon file in ARGB: bitmaps as the game reads them, the PNG by SDL_image.
 SDL_Surface* LoadIconImage(const Bytes& file, int side) {
-  const auto bitmap32 = IconBitmap32(file, side);
-  if (!bitmap32.empty()) {
-    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < side; ++y)
-      std::copy_n(&bitmap32[static_cast<std::size_t>(y) * static_cast<std::size_t>(side)], side,
-                  static_cast<Uint32*>(image->pixels) + y * image->pitch / 4);
-    return image;
-  }
+  if (const auto bitmap = IconBitmap(file, side)) return SurfaceOf(*bitmap);
   const auto bytes = IconImageFile(file, side);
   if (bytes.empty()) return nullptr;
   SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
@@ -241,10 +241,47 @@ TEST(Resources, IconImagePickerRejectsWhatIsNoSuchImage) {
                {"nothing", Bytes{}, 32}};
   for (const auto& c : cases) {
     EXPECT_TRUE(IconImageFile(c.file, c.side).empty()) << c.what;
-    EXPECT_TRUE(IconBitmap32(c.file, c.side).empty()) << c.what;
+    if (std::string_view(c.what) != "a cursor, not an icon") {
+      EXPECT_FALSE(IconBitmap(c.file, c.side)) << c.what;
+    }
   }
-  EXPECT_TRUE(IconBitmap32(icon, 32).empty()) << "the designed image has 4 bits";
-  EXPECT_TRUE(IconBitmap32(icon, 256).empty()) << "the largest is a PNG";
+  EXPECT_FALSE(IconBitmap(icon, 256)) << "the largest is a PNG";
+  EXPECT_FALSE(IconPng(icon, 256).empty());
+  EXPECT_TRUE(IconPng(icon, 32).empty()) << "a bitmap";
   EXPECT_FALSE(IconImageFile(pastTheEnd, 32).empty()) << "the other images are still read";
+  Bytes cut = icon;
+  cut.resize(86 + 700);  // the designed image, 744 bytes at 86, loses the end of its mask
+  cut[6 + 8] = 0xBC;     // its size as it now is
+  cut[6 + 9] = 0x02;
+  cut[4] = 1;            // and it alone
+  EXPECT_FALSE(IconBitmap(cut, 32)) << "an image cut short";
+}
+
+// The game reads the window icon's and the cursor's bitmaps itself; SDL_image, which reads images
+// drawn through a mask as Windows does, is the reference for the 16-colour ones.
+TEST(Resources, BitmapsReadAsTheImageLibraryReadsThem) {
+  for (const auto& [name, side] : {std::pair{"MAINICON.ico", 32}, {"CURSOR_TARGET.cur", 32}}) {
+    SCOPED_TRACE(name);
+    const Bytes file = ReadFile(Dir + "/" + name);
+    EXPECT_EQ(IconSides(file).front(), side);
+    const auto bitmap = IconBitmap(file, side);
+    ASSERT_TRUE(bitmap);
+    // The icon's designed image alone: SDL_image takes the most colourful one of a file.
+    const Bytes alone = std::string_view(name) == "MAINICON.ico" ? IconImageFile(file, side) : file;
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(alone.data(), static_cast<int>(alone.size())), 1);
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* reference = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(reference->w, side);
+    int wrong = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const Uint32 expected = Pixel(reference, x, y), got = bitmap->Pixels[static_cast<std::size_t>(y * side + x)];
+        if ((expected >> 24) == 0 ? (got >> 24) != 0 : got != expected) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+    SDL_FreeSurface(reference);
+  }
+  EXPECT_EQ(IconSides(ReadFile(Dir + "/MAINICON.ico")), (std::vector<int>{32, 16, 24, 48, 256}));
 }
 }  // namespace

@@ -18,13 +18,12 @@
 
 namespace {
 // The image of the icon file that is `side` pixels wide, in ARGB; null when there is none.
-// 32-bit bitmaps are read here: SDL_image would take their alpha from the mask alone.
+// Bitmaps are read here: SDL_image would take a 32-bit one's alpha from the mask alone.
 SDL_Surface* IconImage(const std::vector<std::uint8_t>& file, int side) {
-  const auto bitmap32 = vcl::IconBitmap32(file, side);
-  if (!bitmap32.empty()) {
+  if (const auto bitmap = vcl::IconBitmap(file, side)) {
     SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; image && y < side; ++y)
-      std::copy_n(&bitmap32[static_cast<std::size_t>(y) * static_cast<std::size_t>(side)], side,
+      std::copy_n(&bitmap->Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(side)], side,
                   static_cast<Uint32*>(image->pixels) + y * image->pitch / 4);
     if (image) SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
     return image;

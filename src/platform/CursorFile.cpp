@@ -22,10 +22,10 @@ std::size_t Images(std::span<const std::uint8_t> file, int type) {
 }
 
 // The stored bytes of the image that is `side` pixels wide and its directory entry; empty when
-// there is none, or when the directory points outside the file.
+// there is none, or when the directory points outside the file. Type 1: icons; 2: cursors.
 std::span<const std::uint8_t> ImageOfSide(std::span<const std::uint8_t> file, int side,
-                                          std::span<const std::uint8_t>* entryOut) {
-  const std::size_t count = Images(file, 1);
+                                          std::span<const std::uint8_t>* entryOut, int type = 1) {
+  const std::size_t count = Images(file, type);
   for (std::size_t i = 0; i < count; ++i) {
     const auto entry = file.subspan(DirSize + i * EntrySize, EntrySize);
     if ((entry[0] == 0 ? 256 : entry[0]) != side) continue;
@@ -35,6 +35,11 @@ std::span<const std::uint8_t> ImageOfSide(std::span<const std::uint8_t> file, in
     return file.subspan(offset, size);
   }
   return {};
+}
+
+bool IsPng(std::span<const std::uint8_t> image) {
+  constexpr std::uint8_t PngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return image.size() >= 8 && std::equal(std::begin(PngSignature), std::end(PngSignature), image.begin());
 }
 }  // namespace
 
@@ -47,8 +52,7 @@ std::vector<std::uint8_t> IconImageFile(std::span<const std::uint8_t> File, int 
   std::span<const std::uint8_t> entry;
   const auto image = ImageOfSide(File, Side, &entry);
   if (image.empty()) return {};
-  constexpr std::uint8_t PngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (std::equal(std::begin(PngSignature), std::end(PngSignature), image.begin())) return {image.begin(), image.end()};
+  if (IsPng(image)) return {image.begin(), image.end()};
   std::vector<std::uint8_t> single{0, 0, 1, 0, 1, 0};
   single.insert(single.end(), entry.begin(), entry.begin() + 12);
   single.insert(single.end(), {static_cast<std::uint8_t>(DirSize + EntrySize), 0, 0, 0});
@@ -56,26 +60,68 @@ std::vector<std::uint8_t> IconImageFile(std::span<const std::uint8_t> File, int 
   return single;
 }
 
-std::vector<std::uint32_t> IconBitmap32(std::span<const std::uint8_t> File, int Side) {
+std::optional<TArgbImage> IconBitmap(std::span<const std::uint8_t> File, int Side) {
   std::span<const std::uint8_t> entry;
-  const auto image = ImageOfSide(File, Side, &entry);
-  // BITMAPINFOHEADER: 40 bytes, the width, twice the height (colours and mask), 32 bits, BI_RGB.
+  auto image = ImageOfSide(File, Side, &entry, 1);
+  if (image.empty()) image = ImageOfSide(File, Side, &entry, 2);
+  // BITMAPINFOHEADER: 40 bytes, the width, twice the height (colours and mask), one plane, the
+  // bits a pixel, BI_RGB; the number of palette colours at 32. Then the palette (B, G, R, 0), the
+  // colour rows and the mask rows, each bottom row first and padded to 4 bytes.
   constexpr std::size_t Header = 40;
-  const auto pixels = static_cast<std::size_t>(Side) * static_cast<std::size_t>(Side);
-  if (image.size() < Header + 4 * pixels || Long(image, 0) != Header || Long(image, 4) != static_cast<std::uint32_t>(Side) ||
-      Long(image, 8) != 2u * static_cast<std::uint32_t>(Side) || Word(image, 14) != 32 || Long(image, 16) != 0)
-    return {};
-  std::vector<std::uint32_t> argb(pixels);
-  for (std::size_t row = 0; row < static_cast<std::size_t>(Side); ++row) {
-    const std::size_t from = Header + 4 * (static_cast<std::size_t>(Side) - 1 - row) * static_cast<std::size_t>(Side);
-    for (std::size_t col = 0; col < static_cast<std::size_t>(Side); ++col) {
-      const std::size_t at = from + 4 * col;  // B, G, R, A
-      argb[row * static_cast<std::size_t>(Side) + col] =
-          static_cast<std::uint32_t>(image[at + 3]) << 24 | static_cast<std::uint32_t>(image[at + 2]) << 16 |
-          static_cast<std::uint32_t>(image[at + 1]) << 8 | image[at];
+  if (image.size() < Header || IsPng(image) || Long(image, 0) != Header || Long(image, 4) != static_cast<std::uint32_t>(Side) ||
+      Long(image, 8) != 2u * static_cast<std::uint32_t>(Side) || Long(image, 16) != 0)
+    return std::nullopt;
+  const int bits = Word(image, 14);
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return std::nullopt;
+  const auto side = static_cast<std::size_t>(Side);
+  const std::size_t colours = bits <= 8 ? (Long(image, 32) != 0 ? Long(image, 32) : std::size_t{1} << bits) : 0;
+  const std::size_t stride = (side * static_cast<std::size_t>(bits) + 31) / 32 * 4, maskStride = (side + 31) / 32 * 4;
+  const std::size_t palette = Header, rows = palette + 4 * colours, mask = rows + stride * side;
+  if (colours > 256 || image.size() < mask + maskStride * side) return std::nullopt;
+  const auto colourOf = [&](std::size_t at) {  // B, G, R from the pixel data or the palette
+    return static_cast<std::uint32_t>(image[at + 2]) << 16 | static_cast<std::uint32_t>(image[at + 1]) << 8 | image[at];
+  };
+  // A 32-bit image with no alpha at all (every pixel's 0) is drawn through its mask, as the others.
+  bool ownAlpha = false;
+  for (std::size_t at = rows + 3; bits == 32 && at < mask && !ownAlpha; at += 4) ownAlpha = image[at] != 0;
+  TArgbImage argb{Side, Side, std::vector<std::uint32_t>(side * side)};
+  for (std::size_t y = 0; y < side; ++y) {
+    const std::size_t row = rows + (side - 1 - y) * stride, maskRow = mask + (side - 1 - y) * maskStride;
+    for (std::size_t x = 0; x < side; ++x) {
+      std::uint32_t colour = 0;
+      if (bits == 32) {
+        colour = colourOf(row + 4 * x);
+      } else if (bits == 24) {
+        colour = colourOf(row + 3 * x);
+      } else {
+        const std::size_t bit = x * static_cast<std::size_t>(bits);
+        const unsigned index = (image[row + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        if (index >= colours) return std::nullopt;
+        colour = colourOf(palette + 4 * index);
+      }
+      const bool masked = (image[maskRow + x / 8] >> (7 - x % 8) & 1) != 0;
+      argb.Pixels[y * side + x] = ownAlpha ? static_cast<std::uint32_t>(image[row + 4 * x + 3]) << 24 | colour
+                                  : masked ? 0
+                                           : 0xFF000000u | colour;
     }
   }
   return argb;
+}
+
+std::vector<int> IconSides(std::span<const std::uint8_t> File) {
+  std::vector<int> sides;
+  const std::size_t count = std::max(Images(File, 1), Images(File, 2));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t width = File[DirSize + i * EntrySize];
+    sides.push_back(width == 0 ? 256 : width);
+  }
+  return sides;
+}
+
+std::span<const std::uint8_t> IconPng(std::span<const std::uint8_t> File, int Side) {
+  std::span<const std::uint8_t> entry;
+  const auto image = ImageOfSide(File, Side, &entry);
+  return IsPng(image) ? image : std::span<const std::uint8_t>{};
 }
 
 }  // namespace vcl

@@ -36,6 +36,12 @@ void TApplication::AddForm(std::unique_ptr<TForm> Form) {
 
 void TApplication::Run() {
   if (FMainForm == nullptr) return;
+  // One idle pass before the window shows, so that it opens with the first frame already drawn:
+  // not the form's colour for a frame, and one picture put on screen at start instead of two.
+  if (OnIdle) {
+    bool done = true;
+    OnIdle(this, done);
+  }
   FMainForm->Show();
   bool soundOpened = false;
   while (!FTerminated && !FMainForm->Closed()) {

@@ -143,9 +143,10 @@ public:
     Reference = form.get();
     AddForm(std::move(form));
   }
-  // The message loop: dispatches window events and, whenever none waits, calls OnIdle; again at
-  // once while it answers Done = false, else after the next event. Opens the sound output after
-  // the first idle pass. Returns when the main form is closed, after Finalize.
+  // The message loop: calls OnIdle once before the main form shows, then dispatches window events
+  // and, whenever none waits, calls OnIdle; again at once while it answers Done = false, else after
+  // the next event. Opens the sound output after the first idle pass in the loop. Returns when the
+  // main form is closed, after Finalize.
   void Run();
   void Terminate() { FTerminated = true; }
   TForm* MainForm() const { return FMainForm; }

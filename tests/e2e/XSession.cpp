@@ -133,7 +133,7 @@ std::vector<long> WindowLongs(Display* dpy, Window w, const char* name) {
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<long> values;
-  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1 << 16, False, AnyPropertyType, &actual,
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1 << 20, False, AnyPropertyType, &actual,
                          &format, &items, &after, &data) == Success && data && format == 32) {
     const long* longs = reinterpret_cast<const long*>(data);
     values.assign(longs, longs + items);

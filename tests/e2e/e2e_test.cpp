@@ -1,6 +1,8 @@
 // The real program in a real X server, driven with real input.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -79,10 +81,27 @@ TEST_F(Played, WindowIsFixed800By600AtItsPlaceWithTitleAndIcon) {
   // window that asks to bypass it.
   const auto bypass = WindowLongs(dpy, w, "_NET_WM_BYPASS_COMPOSITOR");
   EXPECT_TRUE(bypass.empty() || bypass == std::vector<long>{0}) << "asks to bypass the compositor";
+  // Every size of the icon, the designed 32 x 32 first, so that a title bar at 200 % or a large
+  // task switcher draws one of its own size; the 256 one is the art enlarged eight times.
   const auto icon = WindowLongs(dpy, w, "_NET_WM_ICON");
-  ASSERT_GE(icon.size(), 2u + 32 * 32);
-  EXPECT_EQ(icon[0], 32);
-  EXPECT_EQ(icon[1], 32);
+  std::vector<long> sides;
+  std::map<long, std::size_t> at;  // where each image's pixels start
+  for (std::size_t i = 0; i + 1 < icon.size() && icon[i] == icon[i + 1]; i += 2 + static_cast<std::size_t>(icon[i] * icon[i])) {
+    sides.push_back(icon[i]);
+    at[icon[i]] = i + 2;
+  }
+  ASSERT_EQ(sides, (std::vector<long>{32, 16, 24, 48, 256}));
+  ASSERT_EQ(at[256] + 256 * 256, icon.size());
+  int opaque = 0, wrong = 0;
+  for (std::size_t y = 0; y < 32; ++y)
+    for (std::size_t x = 0; x < 32; ++x) {
+      const long designed = icon[at[32] + y * 32 + x] & 0xFFFFFFFF;
+      opaque += (designed >> 24) == 0xFF;
+      for (std::size_t k : {0, 3, 7})
+        if ((icon[at[256] + (8 * y + k) * 256 + 8 * x + k] & 0xFFFFFFFF) != designed) ++wrong;
+    }
+  EXPECT_GT(opaque, 100);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Played, PointerOverTheFieldIsTheGreenReticle) { ExpectReticleOverTheField(game); }

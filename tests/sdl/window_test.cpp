@@ -23,20 +23,22 @@ TEST_F(SdlWindow, LoopDispatchesPressesBetweenIdlePasses) {
   press.button.y = 110;
   SDL_Window* window = SDL_GetWindowFromID(1);
   ASSERT_NE(window, nullptr);
-  SDL_PushEvent(&press);
-  press.button.x = 700;
-  press.button.y = 10;
-  SDL_PushEvent(&press);
   int calls = 0;
   Application.OnIdle = [&](TObject*, bool& done) {
     done = false;
-    ++calls;
+    if (++calls == 1) {  // the pass that draws the first frame before the window shows
+      SDL_PushEvent(&press);
+      press.button.x = 700;
+      press.button.y = 10;
+      SDL_PushEvent(&press);
+      return;
+    }
     EXPECT_EQ(Form->FScore, 1) << "both presses came before the idle pass";
     EXPECT_EQ(Form->FMiss, 1);
     Form->Close();
   };
   Application.Run();
-  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(calls, 2);
 }
 
 // Uncovered, the window shows the last frame again at once, not the background, until the next
@@ -48,6 +50,7 @@ TEST_F(SdlWindow, UncoveredWindowShowsTheLastFrameAgain) {
   std::filesystem::current_path(dir);
   setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
   SetClock(1000);
+  Form->Show();
   bool done = true;
   Form->ApplicationIdle(Form, done);  // draws a frame and shows it
   const auto shown = [&] { return std::distance(std::filesystem::directory_iterator(dir), {}); };

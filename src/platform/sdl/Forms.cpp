@@ -1,7 +1,6 @@
 #include "platform/Forms.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <clocale>
@@ -15,19 +14,33 @@
 #include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/DisplayWait.h"
 #include "platform/sdl/Native.h"
+#include "platform/sdl/PngImage.h"
 #include "platform/sdl/FontFinder.h"
 #include "platform/sdl/X11Hints.h"
 
 namespace vcl {
 
 namespace {
-SDL_Surface* applicationIcon = nullptr;  // MAINICON, set on every window
+// MAINICON's images, every size, set on every window.
+std::vector<TArgbImage> applicationIcons;
 
-// The window's icon: the designed 32 x 32 image of MAINICON (the file holds other sizes too).
-SDL_Surface* LoadApplicationIcon() {
-  const auto bytes = IconImageFile(FindResource(HInstance, "MAINICON"), 32);
-  if (bytes.empty()) return nullptr;
-  return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+// Every image of MAINICON, the designed 32 x 32 one first, as the file holds them.
+std::vector<TArgbImage> LoadApplicationIcons() {
+  const auto file = FindResource(HInstance, "MAINICON");
+  std::vector<TArgbImage> images;
+  for (const int side : IconSides(file))
+    if (auto image = IconBitmap(file, side); image || (image = ReadPng(IconPng(file, side))))
+      images.push_back(std::move(*image));
+  return images;
+}
+
+// A surface of its own holding the image.
+SDL_Surface* SurfaceOf(const TArgbImage& image) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.Width, image.Height, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; surface != nullptr && y < image.Height; ++y)
+    std::copy_n(&image.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width)], image.Width,
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch));
+  return surface;
 }
 
 // The window itself as a canvas, in device pixels: what is drawn on it is shown at once. On X11
@@ -71,10 +84,12 @@ public:
     return FScale != old;
   }
 
-  // Shows the picture again, as it was last drawn.
+  // Shows the picture again, as it was last drawn. Nothing is put on screen while the window is
+  // hidden: showing it presents what is drawn by then.
   void Present() {
+    if (FWindow == nullptr || (SDL_GetWindowFlags(Sdl(FWindow)) & SDL_WINDOW_HIDDEN) != 0) return;
     if (FRenderer == nullptr) {
-      if (FWindow) SDL_UpdateWindowSurface(Sdl(FWindow));
+      SDL_UpdateWindowSurface(Sdl(FWindow));
       return;
     }
     if (FPicture == nullptr) return;
@@ -218,9 +233,9 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   const auto hotspot = CursorHotspot(bytes);
   if (!hotspot) return nullptr;
   auto cursor = std::make_unique<TCursorImage>();
-  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* image = IMG_LoadCUR_RW(stream);  // leaves the stream open
-  SDL_RWclose(stream);
+  const auto sides = IconSides(bytes);
+  const auto bitmap = sides.empty() ? std::nullopt : IconBitmap(bytes, sides.front());
+  SDL_Surface* image = bitmap ? SurfaceOf(*bitmap) : nullptr;
   if (image == nullptr) return nullptr;
   cursor->Image = Native(image);
   cursor->Width = image->w;
@@ -268,7 +283,12 @@ TForm::TForm(const TFormDescription& Description)
   SetDisplayScale(canvas.Scale());
   WatchForDisplayLoss(window);
   WatchDisplayInput(window);
-  if (applicationIcon) SDL_SetWindowIcon(window, applicationIcon);
+  // X11 takes every size; elsewhere SDL takes the designed one, where the driver shows one at all.
+  if (!applicationIcons.empty() && !SetX11WindowIcons(window, applicationIcons))
+    if (SDL_Surface* icon = SurfaceOf(applicationIcons.front())) {
+      SDL_SetWindowIcon(window, icon);
+      SDL_FreeSurface(icon);
+    }
   OfferOnlyMinimizeAndClose(window, (Description.BorderIcons & biMinimize) != 0);
   FColor = Description.Color;
   FCanvas->Brush.Color = Description.Color;
@@ -384,7 +404,7 @@ void TApplication::Initialize() {
   // would switch compositing off for the whole desktop while the game runs (SDL asks it to unless
   // told not to).
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  PrepareFontFinder();  // alongside the display's start
+  PrepareFontFinder(PackagedFontFiles());  // alongside the display's start
   if (!StartVideo())
     throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
                          "); start the game in a graphical session");
@@ -395,7 +415,7 @@ void TApplication::Initialize() {
     SDL_EventState(type, SDL_IGNORE);
   SDL_StopTextInput();
   StartText();
-  applicationIcon = LoadApplicationIcon();
+  applicationIcons = LoadApplicationIcons();
 }
 
 void TApplication::ShowException(const std::exception& E) { std::fprintf(stderr, "plokplok: %s\n", E.what()); }
@@ -439,8 +459,7 @@ bool TApplication::DispatchPressWithin(std::chrono::nanoseconds Remaining) {
 }
 
 void TApplication::StopPlatform() {
-  SDL_FreeSurface(applicationIcon);
-  applicationIcon = nullptr;
+  applicationIcons.clear();
   StopText();
   SDL_Quit();
 }

@@ -122,7 +122,9 @@ std::shared_ptr<TTextRenderer> OpenFace(const TFontFace& face, int px) {
   TTF_Font* font = TTF_OpenFontIndex(face.File.c_str(), px, face.Index);
   if (font == nullptr)
     throw EPlatformError("cannot open the font " + face.File + ": " + TTF_GetError() +
-                         "; reinstall the package fonts-ipafont-gothic");
+                         (std::ranges::find(PackagedFontFiles(), face.File) != PackagedFontFiles().end()
+                              ? "; reinstall the package fonts-ipafont-gothic"
+                              : "; reinstall the package that installed it, or install fonts-ipafont-gothic"));
   TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
   return std::make_shared<TTextRenderer>(font, face);
 }
@@ -130,7 +132,7 @@ std::shared_ptr<TTextRenderer> OpenFace(const TFontFace& face, int px) {
 
 void TFont::Realize() {
   if (FRenderer) return;
-  const auto face = FindFontFace(Name, MustCover);
+  const auto face = FindFontFace(Name, MustCover, PackagedFontFiles());
   if (!face)
     throw EPlatformError("no Japanese gothic font with every character the game draws was found; "
                          "install the package fonts-ipafont-gothic");

@@ -33,6 +33,24 @@ void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize) {
   XFlush(display);
 }
 
+bool SetX11WindowIcons(SDL_Window* Window, const std::vector<TArgbImage>& Images) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // Each image as its width, its height and its pixels, one to a 32-bit item (a long to Xlib).
+  std::vector<unsigned long> items;
+  for (const auto& image : Images) {
+    items.push_back(static_cast<unsigned long>(image.Width));
+    items.push_back(static_cast<unsigned long>(image.Height));
+    items.insert(items.end(), image.Pixels.begin(), image.Pixels.end());
+  }
+  Display* display = info.info.x11.display;
+  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+  XFlush(display);
+  return true;
+}
+
 }  // namespace vcl
 
 namespace vcl {

@@ -1,6 +1,10 @@
 // Window-manager hints that SDL does not set itself.
 #pragma once
 
+#include <vector>
+
+#include "platform/CursorFile.h"
+
 struct SDL_Window;
 
 namespace vcl {
@@ -8,6 +12,11 @@ namespace vcl {
 // Asks an X11 window manager to offer only moving, minimizing (if Minimize) and closing, with a
 // title bar, border and system menu. Does nothing on other video drivers.
 void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize);
+
+// Gives an X11 window every size of its icon (_NET_WM_ICON), so that the window manager, the
+// task bar and the task switcher each take the one they draw at, not one enlarged or reduced.
+// Answers false when the window is not an X11 one.
+bool SetX11WindowIcons(SDL_Window* Window, const std::vector<TArgbImage>& Images);
 
 // The scale the desktop asks X11 programs to draw at, read as GTK and Qt read it: Xft.dpi in the
 // server's resource database over 96. 1 when it is unset, below 96 (the field is never drawn
