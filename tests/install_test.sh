@@ -18,6 +18,7 @@ usr/share/icons/hicolor/256x256/apps/$id.png
 usr/share/icons/hicolor/32x32/apps/$id.png
 usr/share/icons/hicolor/48x48/apps/$id.png
 usr/share/icons/hicolor/64x64/apps/$id.png
+usr/share/man/man6/plokplok.6.gz
 usr/share/metainfo/$id.metainfo.xml"
 installed=$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed files differ:
@@ -27,6 +28,13 @@ for size in 16 24 32 48 64 128 256; do
   file "$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size" ||
     fail "icon ${size}x${size} is not a ${size}-pixel PNG"
 done
+manual=$scratch/root/usr/share/man/man6/plokplok.6.gz
+file "$manual" | grep -q "max compression" || fail "the manual page is not compressed at -9: $(file "$manual")"
+if file "$manual" | grep -q "was \""; then fail "the manual page's gzip header names a file: $(file "$manual")"; fi
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>&1 >"$scratch/manual.txt")
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+grep -q "^NAME" "$scratch/manual.txt" && grep -q "plokplok - small target-shooting mouse game" "$scratch/manual.txt" ||
+  fail "the manual page has no NAME section whatis can read"
 desktop=$scratch/root/usr/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Name=うぉっぼん（\[＋\]ω・｀）ぶぉっぺ' "$desktop" || fail "desktop entry's name is not the window title"
@@ -50,9 +58,9 @@ needed=$(objdump -p "$scratch/unpacked/usr/bin/plokplok" | awk '$1 == "NEEDED" {
 [ -n "$needed" ] || fail "no libraries read off the program"
 depended=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
 for lib in $needed; do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ {print $NF; exit}')
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ && !found {print $NF; found = 1}')
   # by the library file's own name: with merged /usr a package may list it under /lib
-  owner=$( (dpkg -S "*/x86_64-linux-gnu/$(basename "$(readlink -f "$path")")" 2>/dev/null || true) | head -1 | cut -d: -f1)
+  owner=$( (dpkg -S "*/x86_64-linux-gnu/$(basename "$(readlink -f "$path")")" 2>/dev/null || true) | awk -F: 'NR == 1 {print $1}')
   [ -n "$owner" ] || fail "no package owns $lib ($path)"
   grep -qxF "$owner" <<<"$depended" || fail "Depends lacks $owner, which holds $lib: $depends"
 done
