@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -70,17 +71,51 @@ TEST(Faults, DisplayGoingAwayEndsTheGameAtOnceEveryTime) {
   RecordProperty("slowest_exit_ms", static_cast<int>(slowest.count()));
 }
 
+// Without a proportional Japanese face (none at all, or VL Gothic's fixed-width one alone) the
+// game says what it looked for in one line and exits 1; with VL Gothic's two faces it plays.
 TEST(Faults, NoUsableFontIsOneLineNamingThePackage) {
-  const std::string config = "/tmp/plokplok-nofonts-" + std::to_string(getpid()) + ".conf";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>/nonexistent-fonts</dir>"
-                           "<cachedir>/nonexistent-fonts-cache</cachedir></fontconfig>\n";
-  const RunResult r = RunGameTo({{"DISPLAY", SharedServer().Name()}, {"FONTCONFIG_FILE", config}}, 10s);
-  std::remove(config.c_str());
-  ASSERT_TRUE(r.status.exited);
-  EXPECT_EQ(r.status.signal, 0);
-  EXPECT_NE(r.status.code, 0);
-  EXPECT_NE(r.stderrText.find("fonts-ipafont-gothic"), std::string::npos) << r.stderrText;
-  EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+  const struct {
+    const char* what;
+    std::vector<std::string> fonts;
+    bool plays;
+  } cases[] = {
+      {"no font", {}, false},
+      {"only a fixed-width face", {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"}, false},
+      {"a proportional one beside it",
+       {"/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", "/usr/share/fonts/truetype/vlgothic/VL-PGothic-Regular.ttf"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string config = "/tmp/plokplok-fonts-" + std::to_string(getpid()) + ".conf";
+    std::ofstream conf(config);
+    conf << "<?xml version=\"1.0\"?>\n<fontconfig>";
+    for (const auto& font : c.fonts) conf << "<dir>" << std::filesystem::path(font).parent_path().string() << "</dir>";
+    // Only the listed files of those folders, by their names.
+    if (!c.fonts.empty()) {
+      conf << "<selectfont><rejectfont><glob>*</glob></rejectfont><acceptfont>";
+      for (const auto& font : c.fonts) conf << "<glob>" << font << "</glob>";
+      conf << "</acceptfont></selectfont>";
+    }
+    conf << "<cachedir>/tmp/plokplok-fonts-cache-" << getpid() << "</cachedir></fontconfig>\n";
+    conf.close();
+    if (c.plays) {
+      Game game({{"FONTCONFIG_FILE", config}});
+      EXPECT_TRUE(game.WaitForWindow()) << game.StdErr();
+      ExpectCleanExit(game);
+    } else {
+      const RunResult r = RunGameTo({{"DISPLAY", SharedServer().Name()}, {"FONTCONFIG_FILE", config}}, 10s);
+      ASSERT_TRUE(r.status.exited);
+      EXPECT_EQ(r.status.signal, 0);
+      EXPECT_EQ(r.status.code, 1);
+      EXPECT_NE(r.stderrText.find("proportional Japanese gothic"), std::string::npos) << r.stderrText;
+      EXPECT_NE(r.stderrText.find("looked for IPAPGothic"), std::string::npos) << r.stderrText;
+      EXPECT_NE(r.stderrText.find("fonts-ipafont-gothic"), std::string::npos) << r.stderrText;
+      EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    }
+    std::remove(config.c_str());
+  }
+  std::filesystem::remove_all("/tmp/plokplok-fonts-cache-" + std::to_string(getpid()));
 }
 
 TEST(Faults, ClosingWhileASoundPlaysExitsCleanly) {

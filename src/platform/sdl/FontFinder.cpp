@@ -99,6 +99,10 @@ std::string StringOf(FcPattern* font, const char* object) {
 }  // namespace
 
 namespace {
+// After the preferred family: the proportional Japanese gothics Debian packages, nearest to it
+// first, then whatever sans-serif face the system's configuration gives for Japanese.
+constexpr const char* FallbackFamilies[] = {"VL PGothic", "TakaoPGothic", "Noto Sans CJK JP", "sans-serif"};
+
 // The configuration PrepareFontFinder is loading; one that no search took is dropped at exit.
 struct TPreparedConfig {
   std::future<FcConfig*> Loading;
@@ -143,7 +147,8 @@ std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::str
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
   const std::string preferred(PreferredFamily);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(preferred.c_str()));
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  for (const char* family : FallbackFamilies)
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
   FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());

@@ -27,8 +27,8 @@ void PrepareFontFinder(std::span<const std::string> PackagedFiles);
 // The first of PackagedFiles that is a face of PreferredFamily, proportional and with every
 // character of MustCover (UTF-8), read without fontconfig, whose configuration takes longer to
 // load than the rest of the start together. Otherwise fontconfig's: the face of PreferredFamily if
-// it is installed and qualifies, else the first proportional sans-serif face for Japanese that
-// does. nullopt when no installed face qualifies; throws EPlatformError when fontconfig cannot
+// it is installed and qualifies, else of VL PGothic, TakaoPGothic or Noto Sans CJK JP, else the
+// first proportional sans-serif face for Japanese that does. nullopt when no installed face qualifies; throws EPlatformError when fontconfig cannot
 // start. Proportional is judged by the advances of narrow and wide Latin letters, as drawn:
 // fontconfig marks a face monospaced only when every glyph is one or two cells wide, which a
 // fixed-pitch Japanese face with a few other widths is not. Needs text drawing started

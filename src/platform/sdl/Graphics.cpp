@@ -134,7 +134,8 @@ void TFont::Realize() {
   if (FRenderer) return;
   const auto face = FindFontFace(Name, MustCover, PackagedFontFiles());
   if (!face)
-    throw EPlatformError("no Japanese gothic font with every character the game draws was found; "
+    throw EPlatformError("no proportional Japanese gothic font with every character the game draws was found "
+                         "(looked for " + Name + ", then any other; fixed-width faces do not serve); "
                          "install the package fonts-ipafont-gothic");
   FRenderer = OpenFace(*face, std::abs(Height));
 }
