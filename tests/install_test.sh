@@ -42,8 +42,18 @@ grep -qx 'Categories=Game;ArcadeGame;' "$desktop" || fail "desktop entry's categ
 grep -qx "Icon=$id" "$desktop" || fail "desktop entry's icon"
 # SingleMainWindow (desktop entry 1.5) is unknown to Debian 12's validator; GNOME reads its own key too.
 grep -qx 'X-GNOME-SingleWindow=true' "$desktop" || fail "desktop entry offers a second window"
+grep -qx 'StartupNotify=true' "$desktop" || fail "desktop entry asks for no launch feedback"
 grep -q '^Keywords=plokplok;' "$desktop" || fail "the game's Latin name is not among the desktop entry's keywords"
-appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "metainfo"
+# What a software centre shows before installing: how the game is played, the screen it needs,
+# who makes it, what the release brings.
+for wanted in '<control>pointing</control>' '<control>touch</control>' '<display_length compare="ge">600</display_length>' \
+    '<developer id=' '<release version='; do
+  grep -qF "$wanted" "$metainfo" || fail "metainfo lacks $wanted"
+done
+grep -Pzq '<release [^>]*>\s*<description>\s*<p>' "$metainfo" || fail "metainfo's release says nothing of itself"
+if grep -q '<screenshot' "$metainfo"; then fail "metainfo offers a screenshot at an address the project does not have"; fi
 
 (cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null)
 deb=$(ls "$scratch"/package/*.deb)

@@ -124,6 +124,41 @@ TEST(Lifecycle, CloseRequestAndSigtermEndTheGameWithStatus0) {
   }
 }
 
+// Started by a launcher with a startup id: the window carries the id, and once it is shown the
+// game tells the launcher the start is over, so its busy feedback ends at once rather than after
+// its time-out. The id holds a space and a quote, which the message must quote and escape.
+TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
+  Display* listener = XOpenDisplay(SharedServer().Name().c_str());
+  ASSERT_NE(listener, nullptr);
+  XSelectInput(listener, DefaultRootWindow(listener), PropertyChangeMask);
+  const Atom begin = XInternAtom(listener, "_NET_STARTUP_INFO_BEGIN", False),
+             more = XInternAtom(listener, "_NET_STARTUP_INFO", False);
+  XSync(listener, False);
+  const std::string id = "menu launch \"7\"_TIME1234";
+  Game game({{"DESKTOP_STARTUP_ID", id}});
+  std::string message;
+  bool whole = false;
+  for (const auto end = std::chrono::steady_clock::now() + 5s; !whole && std::chrono::steady_clock::now() < end;) {
+    while (!whole && XPending(listener) > 0) {
+      XEvent event;
+      XNextEvent(listener, &event);
+      if (event.type != ClientMessage || event.xclient.format != 8) continue;
+      if (event.xclient.message_type == begin) message.clear();
+      if (event.xclient.message_type != begin && event.xclient.message_type != more) continue;
+      for (int i = 0; i < 20 && !whole; ++i) {
+        if (event.xclient.data.b[i] == 0) whole = true;
+        else message += event.xclient.data.b[i];
+      }
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(whole) << "no end of the startup came: " << message;
+  EXPECT_EQ(message, "remove: ID=\"menu launch \\\"7\\\"_TIME1234\"");
+  ASSERT_TRUE(game.WaitForWindow());
+  EXPECT_EQ(WindowProperty(listener, game.Handle(), "_NET_STARTUP_ID", "UTF8_STRING"), id);
+  XCloseDisplay(listener);
+}
+
 TEST(Lifecycle, NoDisplayIsOneClearLineAndAFailure) {
   const RunResult r = RunGameTo({{"DISPLAY", ":4999"}, {"WAYLAND_DISPLAY", ""}}, 10s);
   ASSERT_TRUE(r.status.exited);

@@ -21,6 +21,9 @@
 namespace vcl {
 
 namespace {
+// The launch's startup-notification id on X11, until the window is shown (X11Hints.h).
+std::string startupId;
+
 // MAINICON's images, every size, set on every window.
 std::vector<TArgbImage> applicationIcons;
 
@@ -276,6 +279,7 @@ TForm::TForm(const TFormDescription& Description)
     const SDL_Point at = Placed(ToDevice(Description.Left, scale), ToDevice(Description.Top, scale),
                                 width + frame.Width, height + frame.Height);
     if (at.x != Description.Left || at.y != Description.Top) SDL_SetWindowPosition(window, at.x, at.y);
+    TagX11StartupId(window, startupId);
     // A window whose picture cannot be shown is a failure, not a game that runs unseen.
     if (SDL_GetWindowSurface(window) == nullptr)
       throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
@@ -309,6 +313,10 @@ void TForm::SetCursor(TCursor Value) {
 void TForm::Show() {
   SDL_Window* window = Sdl(FWindow);
   SDL_ShowWindow(window);
+  if (!OnWayland()) {
+    EndX11Startup(window, startupId);
+    startupId.clear();
+  }
   if (OnWayland()) {
     // Sent before the first picture maps the window: a tiling compositor floats a toplevel whose
     // least and largest sizes are its size, as it does a fixed dialog.
@@ -389,6 +397,12 @@ void TApplication::Initialize() {
   // id, not the program's name, which SDL takes otherwise. X11's WM_CLASS stays the program's
   // name, which the desktop entry's StartupWMClass names.
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", PLOKPLOK_APP_ID, 0);
+  // The launcher's id for this start, taken out of the environment as the protocol asks, so that
+  // nothing started later takes it for its own.
+  if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
+    startupId = id;
+    unsetenv("DESKTOP_STARTUP_ID");
+  }
   // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
   // behind it, costing several times the CPU and memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -33,6 +33,61 @@ void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize) {
   XFlush(display);
 }
 
+namespace {
+// The window's X11 display and id; false when it is not an X11 window.
+bool X11Window(SDL_Window* window, Display*& display, Window& id) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  id = info.info.x11.window;
+  return true;
+}
+}  // namespace
+
+void TagX11StartupId(SDL_Window* Window, const std::string& Id) {
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (Id.empty() || !X11Window(Window, display, window)) return;
+  XChangeProperty(display, window, XInternAtom(display, "_NET_STARTUP_ID", False),
+                  XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(Id.data()), static_cast<int>(Id.size()));
+}
+
+std::string StartupRemoveMessage(const std::string& Id) {
+  // A value with a space, a quote or a backslash is quoted, its quotes and backslashes escaped.
+  std::string value;
+  const bool quoted = Id.find_first_of(" \"\\") != std::string::npos;
+  for (const char c : Id) {
+    if (c == '"' || c == '\\') value += '\\';
+    value += c;
+  }
+  return "remove: ID=" + (quoted ? "\"" + value + "\"" : value);
+}
+
+void EndX11Startup(SDL_Window* Window, const std::string& Id) {
+  Display* display = nullptr;
+  ::Window window = 0;
+  if (Id.empty() || !X11Window(Window, display, window)) return;
+  // Sent to the root window 20 bytes at a time, the first piece marked as the beginning, the
+  // message's closing nul byte included.
+  const std::string message = StartupRemoveMessage(Id);
+  const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False),
+             more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+  const ::Window root = DefaultRootWindow(display);
+  for (std::size_t at = 0; at <= message.size(); at += 20) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = window;
+    event.xclient.message_type = at == 0 ? begin : more;
+    event.xclient.format = 8;
+    for (std::size_t i = 0; i < 20 && at + i < message.size(); ++i) event.xclient.data.b[i] = message[at + i];
+    XSendEvent(display, root, False, PropertyChangeMask, &event);
+  }
+  XFlush(display);
+}
+
 bool SetX11WindowIcons(SDL_Window* Window, const std::vector<TArgbImage>& Images) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
