@@ -146,4 +146,29 @@ TEST_F(ScaledFrame, BackAtOneEveryPixelIsTheUnscaledFrames) {
     for (int x = 0; x < 800; ++x) after.push_back(At(x, y));
   EXPECT_TRUE(before == after);
 }
+
+// The designed place (192, 114) is from the primary monitor's corner whatever monitors lie left of
+// or above it, and the window moves up and left only as far as it must to stay whole on the
+// primary's usable area.
+TEST(PlaceOnAScreen, FromThePrimaryMonitorsCornerKeptWholeOnIt) {
+  const struct {
+    const char* what;
+    TArea primary, usable;
+    int width, height;
+    TPlace expected;
+  } cases[] = {
+      {"the primary alone", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 806, 632, {192, 114}},
+      {"a monitor to the left", {1920, 0, 1920, 1080}, {1920, 0, 1920, 1040}, 806, 632, {2112, 114}},
+      {"a monitor above", {0, 1080, 1920, 1080}, {0, 1080, 1920, 1080}, 806, 632, {192, 1194}},
+      {"left of and above, a panel at the top", {1280, 1024, 1366, 768}, {1280, 1056, 1366, 736}, 806, 632, {1472, 1138}},
+      {"too low for the place: moved up", {1920, 0, 1024, 768}, {1920, 0, 1024, 728}, 806, 632, {2112, 96}},
+      {"too low for the window: its top on the usable area", {1920, 0, 1024, 600}, {1920, 24, 1024, 576}, 806, 632, {2112, 24}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TPlace at = PlaceOnPrimary(c.primary, c.usable, 192, 114, c.width, c.height);
+    EXPECT_EQ(at.Left, c.expected.Left);
+    EXPECT_EQ(at.Top, c.expected.Top);
+  }
+}
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/ScaleFit.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace vcl {
@@ -19,6 +21,12 @@ double FitScale(double Desktop, const TOuterSizeAt& OuterAt, int WorkWidth, int 
   for (int dpi = static_cast<int>(std::ceil(scale * 96)) - 1; dpi > 96; --dpi)
     if (fits(dpi / 96.0)) return dpi / 96.0;
   return 1.0;
+}
+
+TPlace PlaceOnPrimary(const TArea& Primary, const TArea& Usable, int OffsetX, int OffsetY, int Width, int Height) {
+  const int left = Primary.Left + OffsetX, top = Primary.Top + OffsetY;
+  return {std::max(Usable.Left, std::min(left, Usable.Left + Usable.Width - Width)),
+          std::max(Usable.Top, std::min(top, Usable.Top + Usable.Height - Height))};
 }
 
 }  // namespace vcl

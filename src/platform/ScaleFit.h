@@ -1,5 +1,5 @@
 // Which scale the field is drawn at on a screen: the desktop's, unless the window would then not
-// fit the screen's work area. One rule for every desktop backend.
+// fit the screen's work area; and where the window goes. One rule for every desktop backend.
 #pragma once
 
 #include <functional>
@@ -21,5 +21,20 @@ using TOuterSizeAt = std::function<TOuterSize(double Scale)>;
 // else the largest scale, in steps of one dot per inch (1/96), at which it does; never below 1,
 // where the window is placed as ever.
 double FitScale(double Desktop, const TOuterSizeAt& OuterAt, int WorkWidth, int WorkHeight);
+
+// A rectangle of the desktop, in its device pixels.
+struct TArea {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+struct TPlace {
+  int Left = 0, Top = 0;
+  bool operator==(const TPlace&) const = default;
+};
+
+// The outer top-left corner of a window of outer size (Width, Height) whose designed place is
+// (OffsetX, OffsetY) from the primary monitor's top-left corner, as on Windows, whatever monitors
+// lie left of or above it: there, moved up and left only as far as it must to stay inside the
+// primary's usable area (Usable: the monitor less its panels), and never above or left of it.
+TPlace PlaceOnPrimary(const TArea& Primary, const TArea& Usable, int OffsetX, int OffsetY, int Width, int Height);
 
 }  // namespace vcl

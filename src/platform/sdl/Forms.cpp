@@ -131,42 +131,29 @@ bool OnWayland() { return SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 
 // a Wayland compositor scales a cursor itself.
 int cursorFactor = 1;
 
-// The usable area (the screen less the panels) of the display the point is on.
-SDL_Rect UsableBoundsAt(int x, int y) {
-  const SDL_Point probe{x, y};
-  int display = 0;
-  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&probe, &bounds)) display = i;
-  }
-  SDL_Rect usable{x, y, 1 << 20, 1 << 20};  // none known: any place will do
-  SDL_GetDisplayUsableBounds(display, &usable);
-  return usable;
-}
-
-// The outer top-left corner (left, top) at the scale, moved up and left only as far as it must to
-// keep a window of that outer size inside the usable area of the display it starts on.
-SDL_Point Placed(int left, int top, int width, int height) {
-  const SDL_Rect usable = UsableBoundsAt(left, top);
-  return {std::max(usable.x, std::min(left, usable.x + usable.w - width)),
-          std::max(usable.y, std::min(top, usable.y + usable.h - height))};
+// The primary monitor (SDL lists it first) and its usable area (less the panels).
+std::pair<TArea, TArea> PrimaryMonitor() {
+  SDL_Rect bounds{0, 0, 1 << 20, 1 << 20}, usable{0, 0, 1 << 20, 1 << 20};  // none known: any place will do
+  if (SDL_GetDisplayBounds(0, &bounds) == 0) usable = bounds;
+  SDL_GetDisplayUsableBounds(0, &usable);
+  return {TArea{bounds.x, bounds.y, bounds.w, bounds.h}, TArea{usable.x, usable.y, usable.w, usable.h}};
 }
 
 // The scale an X11 window is drawn at: the desktop's (Xft.dpi), or where the window at it, frame
-// included, would not fit the usable area of its display, the largest that fits (ScaleFit.h);
+// included, would not fit the usable area of the primary monitor, the largest that fits (ScaleFit.h);
 // and the frame, where the window manager was asked for it: only where the window may not fit
 // with one.
-std::pair<double, TFrameAddition> X11FieldScale(SDL_Window* window, int left, int top, int width, int height) {
+std::pair<double, TFrameAddition> X11FieldScale(SDL_Window* window, int width, int height) {
   const double desktop = NearWhole(X11DisplayScale(window));
   if (desktop <= 1) return {desktop, {}};
-  const SDL_Rect usable = UsableBoundsAt(left, top);
+  const TArea usable = PrimaryMonitor().second;
   constexpr int FrameAllowance = 100;  // more than any window manager's frame
   TFrameAddition frame;
-  if (ToDevice(width, desktop) + FrameAllowance > usable.w || ToDevice(height, desktop) + FrameAllowance > usable.h)
+  if (ToDevice(width, desktop) + FrameAllowance > usable.Width || ToDevice(height, desktop) + FrameAllowance > usable.Height)
     frame = X11FrameAddition(window);
   const double scale = FitScale(desktop, [&](double s) {
     return TOuterSize{ToDevice(width, s) + frame.Width, ToDevice(height, s) + frame.Height};
-  }, usable.w, usable.h);
+  }, usable.Width, usable.Height);
   return {scale, frame};
 }
 
@@ -271,14 +258,16 @@ TForm::TForm(const TFormDescription& Description)
   } else {
     // X11 windows are in device pixels: the window is the field at the desktop's scale, or at the
     // largest that keeps it whole on the screen.
-    const auto [scale, frame] = X11FieldScale(window, Description.Left, Description.Top, FClientWidth, FClientHeight);
+    const auto [scale, frame] = X11FieldScale(window, FClientWidth, FClientHeight);
     canvas.SetScale(scale);
     cursorFactor = std::max(1, static_cast<int>(std::lround(scale)));
     const int width = ToDevice(FClientWidth, scale), height = ToDevice(FClientHeight, scale);
     if (scale != 1.0) SDL_SetWindowSize(window, width, height);
-    const SDL_Point at = Placed(ToDevice(Description.Left, scale), ToDevice(Description.Top, scale),
-                                width + frame.Width, height + frame.Height);
-    if (at.x != Description.Left || at.y != Description.Top) SDL_SetWindowPosition(window, at.x, at.y);
+    // The designed place is from the primary monitor's corner, as on Windows.
+    const auto [primary, usable] = PrimaryMonitor();
+    const TPlace at = PlaceOnPrimary(primary, usable, ToDevice(Description.Left, scale), ToDevice(Description.Top, scale),
+                                     width + frame.Width, height + frame.Height);
+    if (at.Left != Description.Left || at.Top != Description.Top) SDL_SetWindowPosition(window, at.Left, at.Top);
     TagX11StartupId(window, startupId);
     // A window whose picture cannot be shown is a failure, not a game that runs unseen.
     if (SDL_GetWindowSurface(window) == nullptr)
