@@ -9,7 +9,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
 id=org.example.plokplok
-expected="usr/bin/plokplok
+expected="usr/games/plokplok
+usr/share/doc/plokplok/changelog.gz
+usr/share/doc/plokplok/copyright
 usr/share/applications/$id.desktop
 usr/share/icons/hicolor/128x128/apps/$id.png
 usr/share/icons/hicolor/16x16/apps/$id.png
@@ -23,7 +25,7 @@ usr/share/metainfo/$id.metainfo.xml"
 installed=$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed files differ:
 $installed"
-[ -x "$scratch/root/usr/bin/plokplok" ] || fail "the game is not executable"
+[ -x "$scratch/root/usr/games/plokplok" ] || fail "the game is not executable"
 for size in 16 24 32 48 64 128 256; do
   file "$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size" ||
     fail "icon ${size}x${size} is not a ${size}-pixel PNG"
@@ -64,7 +66,7 @@ done <<<"$expected"
 depends=$(dpkg-deb -f "$deb" Depends)
 # Every library the program needs comes from a package it depends on.
 dpkg-deb -x "$deb" "$scratch/unpacked"
-needed=$(objdump -p "$scratch/unpacked/usr/bin/plokplok" | awk '$1 == "NEEDED" {print $2}')
+needed=$(objdump -p "$scratch/unpacked/usr/games/plokplok" | awk '$1 == "NEEDED" {print $2}')
 [ -n "$needed" ] || fail "no libraries read off the program"
 depended=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
 for lib in $needed; do
@@ -80,4 +82,7 @@ done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -q libdecor-0-plugin-1-cairo <<<"$recommends" || fail "Recommends lacks the Wayland decorations: $recommends"
 if dpkg-deb -c "$deb" | grep -q -E 'libSDL2|\.ttf$'; then fail "the package bundles a library or font"; fi
+# Debian's own checker, pedantic tags included: no error, warning or pedantic tag.
+tags=$(lintian --pedantic "$deb" 2>&1 | grep -v "running with root privileges" || true)
+[ -z "$tags" ] || fail "lintian: $tags"
 echo "installed and packaged: $(wc -l <<<"$expected") files; Depends: $depends"

@@ -2,7 +2,8 @@
 # A release rebuilt bit for bit: the committed tree cloned twice, into folders of different names
 # and depths, scripts/release.sh --no-test run in each, and every file of the two dist/ folders
 # compared; a difference is named with its first differing byte. SHA256SUMS must verify, and the
-# version must be the same in every file's name, the package, its AppStream entry and both exes.
+# version must be the same in every file's name, the package, its AppStream entry and both exes;
+# lintian --pedantic must have nothing to say of the package.
 # About a minute and a half on two cores, alone (nothing else runs beside it in CTest).
 set -euo pipefail
 source_dir="$(cd "$1" && pwd)"
@@ -43,4 +44,6 @@ for exe in "plokplok-${version}.exe" "plokplok-${version}-setup.exe"; do
   python3 -c 'import sys; sys.exit(0 if sys.argv[2].encode("utf-16-le") in open(sys.argv[1], "rb").read() else 1)' \
     "$dist/$exe" "$version" || fail "$exe has no version $version in its version resource"
 done
+tags=$(lintian --pedantic "$dist/plokplok_${version}_amd64.deb" 2>&1 | grep -v "running with root privileges" || true)
+[ -z "$tags" ] || fail "lintian on the release package: $tags"
 echo "release_test: two releases from two folders are identical: $(names "$first" | tr '\n' ' ')"

@@ -95,7 +95,7 @@ std::optional<TArgbImage> IconBitmap(std::span<const std::uint8_t> File, int Sid
         colour = colourOf(row + 3 * x);
       } else {
         const std::size_t bit = x * static_cast<std::size_t>(bits);
-        const unsigned index = (image[row + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+        const std::size_t index = (image[row + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
         if (index >= colours) return std::nullopt;
         colour = colourOf(palette + 4 * index);
       }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "../GameFixture.h"
@@ -18,6 +19,17 @@ protected:
   HWND Window() { return FindWindowW(L"TfrmPlokPlok", nullptr); }
   void Post(UINT message, WPARAM wParam, int x, int y) {
     PostMessageW(Window(), message, wParam, static_cast<LPARAM>((y << 16) | (x & 0xFFFF)));
+  }
+  // The loop's idle passes: Run's first pass, which draws the first frame before the window
+  // shows and before any message is dispatched, is passed over.
+  static TIdleEvent LoopPasses(TIdleEvent pass) {
+    return [pass, first = true](TObject* sender, bool& done) mutable {
+      if (std::exchange(first, false)) {
+        done = false;
+        return;
+      }
+      pass(sender, done);
+    };
   }
 };
 
@@ -58,13 +70,13 @@ TEST_F(Win32Window, EveryPressMessageIsOneShot) {
   };
   for (const auto& m : misses) Post(m.message, m.wParam, 700, 10);
   int calls = 0;
-  Application.OnIdle = [&](TObject*, bool& done) {
+  Application.OnIdle = LoopPasses([&](TObject*, bool& done) {
     done = false;
     ++calls;
     EXPECT_EQ(Form->FScore, 1) << "every press came before the idle pass";
     EXPECT_EQ(Form->FMiss, 7);
     Form->Close();
-  };
+  });
   Application.Run();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Sounds, std::vector<std::string>{"WAVE_HIT"});
@@ -108,7 +120,7 @@ TEST_F(Win32Window, AltOrF10AloneLeavesTheWindowOutOfMenuModeAndTheNextPressIsAS
   }
   menuMessages.clear();
   int passes = 0;
-  Application.OnIdle = [&](TObject*, bool& done) {
+  Application.OnIdle = LoopPasses([&](TObject*, bool& done) {
     done = false;
     EXPECT_TRUE(menuMessages.empty()) << "a menu loop was entered, message " << std::hex << menuMessages[0];
     GUITHREADINFO info{};
@@ -121,7 +133,7 @@ TEST_F(Win32Window, AltOrF10AloneLeavesTheWindowOutOfMenuModeAndTheNextPressIsAS
       PostMessageW(Window(), WM_SYSKEYDOWN, VK_F4, 1 | altHeld);
     else
       PostMessageW(Window(), WM_CLOSE, 0, 0);
-  };
+  });
   Application.Run();
   EXPECT_EQ(passes, 1) << "Alt+F4 did not close the window";
   UnhookWindowsHookEx(hook);
@@ -211,13 +223,13 @@ TEST_F(Win32Window, ComingToAMonitorOfOneAndAHalfTimesTheDpiDrawsAtThatScale) {
   Post(WM_LBUTTONDOWN, MK_LBUTTON, 165 + 1, 165 + 1);  // on the figure's box
   Post(WM_LBUTTONDOWN, MK_LBUTTON, 1199, 899);        // the field's last device pixel
   int calls = 0;
-  Application.OnIdle = [&](TObject*, bool& idleDone) {
+  Application.OnIdle = LoopPasses([&](TObject*, bool& idleDone) {
     idleDone = false;
     ++calls;
     EXPECT_EQ(Form->FScore, 1) << "the press on the figure's device pixel hit it";
     EXPECT_EQ(Form->FMiss, 1) << "the press on the last device pixel missed";
     Form->Close();
-  };
+  });
   Application.Run();
   EXPECT_EQ(calls, 1);
 }
