@@ -76,7 +76,7 @@ for lib in $needed; do
   [ -n "$owner" ] || fail "no package owns $lib ($path)"
   grep -qxF "$owner" <<<"$depended" || fail "Depends lacks $owner, which holds $lib: $depends"
 done
-for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-ipafont-gothic; do
+for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-ipafont-gothic libegl1 libgles2; do
   grep -q "$p" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)

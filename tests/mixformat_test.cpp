@@ -2,6 +2,8 @@
 // tone at another rate, the channels where Windows expects them, and every sample type.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -63,10 +65,12 @@ TEST(MixForEngine, PlacesIntegerSamplesInTheHighBitsOfTheirContainer) {
 
 TEST(MixForEngine, KeepsTheToneAndLengthAtTheEnginesRate) {
   const TestSound sound(1);
-  for (const int rate : {48'000, 96'000, 22'050}) {
+  // A tenth of a second at each rate; at 11,025 Hz that is 1,102.5 frames, and the half frame is
+  // kept so that none of the sound is lost.
+  for (const auto [rate, tenth] : {std::pair{48'000, 4'800}, {96'000, 9'600}, {22'050, 2'205}, {11'025, 1'103}}) {
     const auto out = MixForEngine(sound.wave, {rate, 1, 32, 32, true});
     const std::size_t frames = out.size() / 4;
-    EXPECT_EQ(frames, static_cast<std::size_t>((4410LL * rate + 44'099) / 44'100)) << rate;
+    EXPECT_EQ(frames, static_cast<std::size_t>(tenth)) << rate;
     double error = 0;
     for (std::size_t i = 0; i < frames * 4408 / 4410; ++i)  // short of the end, past which the last sample is held
       error = std::max(error, std::abs(FloatAt(out, i) - 0.5 * std::sin(2 * std::numbers::pi * 1000 * static_cast<double>(i) / rate)));

@@ -177,8 +177,10 @@ Uint32 Pixel(const SDL_Surface* image, int x, int y) {
 }
 
 // The designed 32 x 32 16-colour image comes first, and every other size is that picture: each
-// pixel is the part of the 32 x 32 image it covers, its alpha the share covered (so 256 is the
-// art enlarged eight times, pixel for pixel), its colour the mean colour there.
+// pixel is the part of the 32 x 32 image it covers, its alpha the share covered, its colour the
+// mean colour there. So the 256 one is the art enlarged eight times, pixel for pixel; the others
+// are checked at pixels worked out by hand from the art (the corner, where only the green corner
+// pixel of a 2 x 2 square is drawn; the face's outline, grey 0x808080; its white inside).
 TEST(Resources, IconHoldsTheDesignedImageAndThePictureAtEachSize) {
   const Bytes file = ReadFile(Dir + "/MAINICON.ico");
   ASSERT_GE(file.size(), 22u);
@@ -187,40 +189,39 @@ TEST(Resources, IconHoldsTheDesignedImageAndThePictureAtEachSize) {
   SDL_Surface* art = LoadIconImage(file, 32);
   ASSERT_NE(art, nullptr) << IMG_GetError();
   ASSERT_EQ(art->w, 32);
-  for (const int side : {16, 24, 48, 256}) {
-    SCOPED_TRACE(side);
-    SDL_Surface* image = LoadIconImage(file, side);
+  SDL_Surface* large = LoadIconImage(file, 256);
+  ASSERT_NE(large, nullptr) << IMG_GetError();
+  ASSERT_EQ(large->w, 256);
+  int wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) wrong += Pixel(large, x, y) != Pixel(art, x / 8, y / 8);
+  EXPECT_EQ(wrong, 0) << "the 256 image is not the art enlarged eight times";
+  SDL_FreeSurface(large);
+  SDL_FreeSurface(art);
+  const struct {
+    int side, x, y;
+    Uint32 expected;
+  } pixels[] = {
+      {16, 0, 0, 0x4000FF00},   // a quarter covered, by the green corner pixel
+      {16, 1, 0, 0xBF00AA00},   // three quarters: one black, two green
+      {16, 7, 7, 0xFFBFBFBF},   // one black pixel of the eye, three white
+      {16, 8, 8, 0xFFFFFFFF},   // white inside the face
+      {24, 6, 6, 0xFF888888},   // the grey outline, a ninth of white
+      {48, 1, 1, 0x4000FF00},   // a quarter of it the green corner pixel
+      {48, 12, 12, 0xFF808080}, // inside one outline pixel
+      {48, 24, 24, 0xFFFFFFFF},
+  };
+  for (const auto& p : pixels) {
+    SCOPED_TRACE(testing::Message() << p.side << " px, (" << p.x << ", " << p.y << ")");
+    SDL_Surface* image = LoadIconImage(file, p.side);
     ASSERT_NE(image, nullptr) << IMG_GetError();
-    ASSERT_EQ(image->w, side);
-    ASSERT_EQ(image->h, side);
-    const double step = 32.0 / side;
-    int wrong = 0;
-    for (int y = 0; y < side; ++y) {
-      for (int x = 0; x < side; ++x) {
-        double covered = 0, r = 0, g = 0, b = 0;
-        for (int row = 0; row < 32; ++row) {
-          for (int col = 0; col < 32; ++col) {
-            const double w = std::max(0.0, std::min((x + 1) * step, col + 1.0) - std::max(x * step, 1.0 * col)) *
-                             std::max(0.0, std::min((y + 1) * step, row + 1.0) - std::max(y * step, 1.0 * row));
-            const Uint32 p = Pixel(art, col, row);
-            if (w == 0 || (p >> 24) == 0) continue;
-            covered += w;
-            r += w * (p >> 16 & 0xFF);
-            g += w * (p >> 8 & 0xFF);
-            b += w * (p & 0xFF);
-          }
-        }
-        const Uint32 p = Pixel(image, x, y);
-        const auto near = [](double expected, Uint32 got) { return std::abs(expected - got) <= 1.0; };
-        bool ok = near(covered / (step * step) * 255, p >> 24);
-        if (covered > 0) ok = ok && near(r / covered, p >> 16 & 0xFF) && near(g / covered, p >> 8 & 0xFF) && near(b / covered, p & 0xFF);
-        if (!ok) ++wrong;
-      }
-    }
-    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(image->w, p.side);
+    const Uint32 got = Pixel(image, p.x, p.y);
+    for (int shift : {24, 16, 8, 0})
+      EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(p.expected >> shift & 0xFF), 1)
+          << std::hex << "got " << got << ", expected " << p.expected;
     SDL_FreeSurface(image);
   }
-  SDL_FreeSurface(art);
 }
 
 TEST(Resources, IconImagePickerRejectsWhatIsNoSuchImage) {

@@ -69,14 +69,18 @@ TEST(SoundOutput, PlaysTheResourceSamples) {
 TEST(SoundOutput, SecondSoundCutsOffTheFirst) {
   const auto hit = ResourceSamples("WAVE_HIT");
   const auto bonus = ResourceSamples("WAVE_BONUS");
-  const auto out = Played([] {
+  const std::vector<std::int16_t> start(hit.begin(), hit.begin() + 2048);
+  const auto out = Played([&] {
     PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC);
-    SDL_Delay(150);  // a tenth of a second into the hit sound, the next shot
+    // The next shot once the device has played the start of the hit sound (a twentieth of its half
+    // second), whenever that is on a busy machine.
+    EXPECT_TRUE(WaitUntil([&] { return Contains(Samples(ReadFile(SoundOutputFile()), 0), start); }, 5s))
+        << "the hit sound never began";
     PlaySoundA("WAVE_BONUS", HInstance, SND_RESOURCE | SND_ASYNC);
   });
   EXPECT_TRUE(Contains(out, bonus));
   EXPECT_FALSE(Contains(out, hit));
-  EXPECT_TRUE(Contains(out, std::vector<std::int16_t>(hit.begin(), hit.begin() + 2048)));
+  EXPECT_TRUE(Contains(out, start));
 }
 
 TEST(SoundOutput, NoStopLeavesAPlayingSoundAlone) {

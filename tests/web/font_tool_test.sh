@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The font subset and licence beside the page are what tools/make_web_font.py makes, byte for
-# byte, and the subset carries only its own name. Skipped (77) where fonttools is not installed.
+# byte, and the subset carries only its own name. Fails where fonttools or brotli is missing: the
+# test command installs both (scripts/deps.sh test), so a missing one is a broken set-up.
 set -euo pipefail
 root=$1
-/usr/bin/python3 -c 'import fontTools.subset, brotli' 2>/dev/null || { echo "fonttools or python3-brotli missing: skipped"; exit 77; }
+/usr/bin/python3 -c 'import fontTools.subset, brotli' 2>/dev/null ||
+  { echo "font_tool_test: python3-fonttools or python3-brotli is missing (scripts/deps.sh test installs them)"; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 /usr/bin/python3 "$root/tools/make_web_font.py" "$out"
