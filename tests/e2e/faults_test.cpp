@@ -163,10 +163,22 @@ TEST(Faults, GameWritesNothingAndReadsOnlySystemFiles) {
     // A sanitized game checks for leaks at exit, which cannot work under strace.
     Game game({{"ASAN_OPTIONS", "detect_leaks=0"}}, "strace -f -qq -e trace=open,openat,openat2,creat -o " + log);
     ASSERT_TRUE(game.WaitForWindow(10s)) << game.StdErr();
+    // Three shots at targets, each counted on the score line before the next; at least one a hit,
+    // so that the sound path ran under strace too (a target may fade out under a late press).
+    ScoreLine counted{0, 0};
     for (int shot = 0; shot < 3; ++shot) {
-      if (const auto at = WaitForTarget(game)) game.Press(at->first, at->second);
-      std::this_thread::sleep_for(300ms);
+      const auto at = WaitForTarget(game);
+      ASSERT_TRUE(at) << "no target to shoot";
+      game.Press(at->first, at->second);
+      std::optional<ScoreLine> now;
+      for (const auto end = std::chrono::steady_clock::now() + 5s;
+           (!now || *now == counted) && std::chrono::steady_clock::now() < end;)
+        now = ReadScoreLine(game.Shoot());
+      ASSERT_TRUE(now && *now != counted) << "shot " << shot + 1 << " was not counted";
+      counted = *now;
     }
+    EXPECT_EQ(counted.score + counted.miss, 3) << counted;
+    EXPECT_GE(counted.score, 1) << "no shot hit: the sound path did not run";
     ExpectCleanExit(game);
   }
   const auto files = OpenedFiles(log);
