@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -99,19 +100,54 @@ TEST(SoundOutput, ASoundAfterTheSilenceOpensTheDeviceAgain) {
   EXPECT_TRUE(Contains(out, bonus));
 }
 
-TEST(SoundOutput, UnknownNameAndNoDriverPlayNothing) {
+TEST(SoundOutput, UnknownNameAndAClosedOutputPlayNothing) {
   OpenSoundOutput();
   EXPECT_FALSE(PlaySoundA("WAVE_NONE", HInstance, SND_RESOURCE | SND_ASYNC));
   EXPECT_FALSE(PlaySoundA("WAVE_HIT", HInstance, SND_ASYNC)) << "only resources are played";
   CloseSoundOutput();
   EXPECT_FALSE(PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC)) << "the output is closed";
-  // Without a driver the sound is silent and the next one tries again.
+}
+
+// The game's own SDL device, its opens counted.
+class CountedDevice final : public TSoundDevice {
+public:
+  CountedDevice(std::atomic<int>& tries, std::atomic<int>& opened) : FTries(tries), FOpened(opened) {
+    FDevice->OnLost = [this] { OnLost(); };
+  }
+  bool Open() override {
+    FDevice->AppName = AppName;
+    const bool open = FDevice->Open();
+    ++FTries;
+    if (open) ++FOpened;
+    return open;
+  }
+  void Close() override { FDevice->Close(); }
+  void Start(std::span<const std::uint8_t> wave) override { FDevice->Start(wave); }
+  bool Playing() override { return FDevice->Playing(); }
+  bool Lost() override { return FDevice->Lost(); }
+
+private:
+  std::unique_ptr<TSoundDevice> FDevice = MakeSoundDevice();
+  std::atomic<int>& FTries;
+  std::atomic<int>& FOpened;
+};
+
+// Without a driver a shot is silent, SDL's audio is left as it was, and the next shot tries again.
+TEST(SoundOutput, WithoutADriverEachShotTriesAgainAndPlaysNothing) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  OpenSoundOutput();
-  for (int shot = 0; shot < 3; ++shot) PlaySoundA("WAVE_HIT", HInstance, SND_RESOURCE | SND_ASYNC);
-  CloseSoundOutput();
-  EXPECT_FALSE(SoundOutputHoldsDevice());
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  std::atomic<int> tries = 0, opened = 0;
+  TSoundThread thread([&] { return std::make_unique<CountedDevice>(tries, opened); });
+  thread.Start();
+  const auto wave = FindResource(HInstance, "WAVE_HIT");
+  for (int shot = 1; shot <= 3; ++shot) {
+    SCOPED_TRACE(shot);
+    thread.Play(wave, false);
+    EXPECT_TRUE(WaitUntil([&] { return tries.load() >= shot; }, 5s)) << "the shot did not try the device";
+    EXPECT_FALSE(thread.HoldsDevice());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+  thread.Stop();
+  EXPECT_EQ(opened.load(), 0);
   setenv("SDL_AUDIODRIVER", "disk", 1);
 }
 
