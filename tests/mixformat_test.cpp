@@ -67,7 +67,7 @@ TEST(MixForEngine, KeepsTheToneAndLengthAtTheEnginesRate) {
   const TestSound sound(1);
   // A tenth of a second at each rate; at 11,025 Hz that is 1,102.5 frames, and the half frame is
   // kept so that none of the sound is lost.
-  for (const auto [rate, tenth] : {std::pair{48'000, 4'800}, {96'000, 9'600}, {22'050, 2'205}, {11'025, 1'103}}) {
+  for (const auto& [rate, tenth] : {std::pair{48'000, 4'800}, {96'000, 9'600}, {22'050, 2'205}, {11'025, 1'103}}) {
     const auto out = MixForEngine(sound.wave, {rate, 1, 32, 32, true});
     const std::size_t frames = out.size() / 4;
     EXPECT_EQ(frames, static_cast<std::size_t>(tenth)) << rate;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -31,3 +32,13 @@ int BrightestGrey(const Screenshot& shot);
 std::optional<double> TicksFromAging(const Game& game, std::string& message);
 // Bounding box (left, top, right, bottom) of the pure red pixels; nullopt when there are none.
 std::optional<std::array<int, 4>> RedBox(const Screenshot& shot);
+
+// How far the bonus slides in `elapsed`, at most: two pixels a tick at most 64 ticks a second (the
+// game never ticks faster to catch up).
+inline int BonusTravel(std::chrono::steady_clock::duration elapsed) {
+  return static_cast<int>(128.0 * std::chrono::duration<double>(elapsed).count());
+}
+// How far right of the left edge it can be `elapsed` after it came in there, with a few pixels for
+// its ink and a tick's rounding: a test that finds it late on a busy machine finds it further
+// right, but never beyond this.
+inline int BonusReach(std::chrono::steady_clock::duration elapsed) { return BonusTravel(elapsed) + 16; }

@@ -44,9 +44,12 @@ inline void ExpectHitAndBonusHeard(const Game& game, const MonitorRecording& rec
     return samples.size() > 4410 && std::all_of(samples.end() - 4410, samples.end(), [](std::int16_t v) { return v == 0; });
   }, 3s));
   const std::size_t mark = recording.Mark();
+  // Aimed where the bonus is by the time of the press, not where the screenshot saw it: it moves
+  // some 128 pixels a second, and a busy machine takes its time between the two.
+  const auto shotAt = std::chrono::steady_clock::now();
   red = RedBox(game.Shoot());
   ASSERT_TRUE(red);
-  game.Press((*red)[0] + 40, (*red)[1] + 30);
+  game.Press((*red)[0] + 40 + BonusTravel(std::chrono::steady_clock::now() - shotAt), (*red)[1] + 30);
   EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{before.score + 1000, 0}),
             (ScoreLine{before.score + 1000, 0}));
   ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));

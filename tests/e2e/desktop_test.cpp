@@ -178,7 +178,8 @@ TEST_P(OnEachSoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {
   const ExitStatus s = game.WaitExit(ExitLimit);
   EXPECT_TRUE(s.exited);
   EXPECT_EQ(s.code, 0) << game.StdErr();
-  EXPECT_EQ(server.SinkInputs(), 0);
+  // The server lets a client's stream go as it notices the client gone, in its own time.
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; }, 3s)) << "the game's stream outlived it";
 }
 
 // Hits and whether each was heard on the server's sink: the sound shows within half a second.

@@ -218,17 +218,22 @@ TEST_F(Played, TargetsBrighten) {
 
 TEST_F(Played, TenthPointBringsTheRedBonusAlongTheTop) {
   std::optional<std::array<int, 4>> red;
+  std::optional<std::chrono::steady_clock::time_point> tenth;  // the press that made the tenth point
+  std::chrono::steady_clock::time_point seen;
   for (int shot = 0; shot < 60 && !red; ++shot) {
     const Point at = VisibleTarget();
+    if (shot == 9) tenth = std::chrono::steady_clock::now();
     game.Press(at.first, at.second);
     EXPECT_EQ(WaitForLine({shot + 1, 0}), (ScoreLine{shot + 1, 0}));
     red = RedBox(game.Shoot());
+    seen = std::chrono::steady_clock::now();
   }
   ASSERT_TRUE(red) << "no red figure after 60 shots";
+  ASSERT_TRUE(tenth);
   const ScoreLine line = Line();
   EXPECT_GE(line.score, 10);
   EXPECT_LT(line.score, 1000);
-  EXPECT_LT((*red)[0], 120);
+  EXPECT_LE((*red)[0], BonusReach(seen - *tenth)) << "the bonus did not come in at the left edge";
   EXPECT_LT((*red)[1], 20);
   std::optional<std::array<int, 4>> moved;
   EXPECT_TRUE(WaitUntil([&] { return (moved = RedBox(game.Shoot())) && (*moved)[0] > (*red)[0] + 60; }, 5s))

@@ -40,6 +40,13 @@ TEST(Faults, NoSoundPlaysOnSilently) {
 // the game ends at once with status 1 and one line, every time, instead of spinning on the dead
 // connection. Each round has an Xvfb of its own.
 TEST(Faults, DisplayGoingAwayEndsTheGameAtOnceEveryTime) {
+#ifdef __SANITIZE_ADDRESS__
+  // A sanitized game goes through its whole heap for leaks as it exits, which on a busy machine
+  // takes most of a second by itself.
+  constexpr auto atOnce = 2500ms;
+#else
+  constexpr auto atOnce = 1s;
+#endif
   std::chrono::milliseconds slowest{0};
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);
@@ -67,7 +74,7 @@ TEST(Faults, DisplayGoingAwayEndsTheGameAtOnceEveryTime) {
     EXPECT_NE(text.find("display was lost"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
-  EXPECT_LT(slowest, 1s);
+  EXPECT_LT(slowest, atOnce);
   RecordProperty("slowest_exit_ms", static_cast<int>(slowest.count()));
 }
 

@@ -85,11 +85,16 @@ console.error = function (...args) {
 };
 """
 
-# Notes when the first picture reaches the game's canvas, in ms from the start of navigation.
+# Notes when the first picture reaches the game's canvas, in ms from the start of navigation, and
+# counts the pictures that reach it.
 FRAME_PROBE = """
 const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+window.plokFrames = 0;
 CanvasRenderingContext2D.prototype.drawImage = function (...args) {
-  if (this.canvas.id === 'frmPlokPlok' && window.plokFirstFrame === undefined) window.plokFirstFrame = performance.now();
+  if (this.canvas.id === 'frmPlokPlok') {
+    if (window.plokFirstFrame === undefined) window.plokFirstFrame = performance.now();
+    window.plokFrames += 1;
+  }
   return drawImage.apply(this, args);
 };
 """
@@ -597,19 +602,25 @@ class WebGame(unittest.TestCase):
         self.assertIn("default-src 'self'", policy)
         self.assertIn("script-src 'self' 'wasm-unsafe-eval'", policy)
         self.assertIn("style-src 'self'", policy)
+        # Read once the engine has reported both refusals (the script's and the style's), or
+        # after 5 s without them.
         refused = game.browser.evaluate("""new Promise(resolve => {
-          let violated = false;
-          document.addEventListener('securitypolicyviolation', () => { violated = true; }, {once: true});
+          const violated = [];
+          const answer = () => resolve([window.plokInline === undefined, violated.sort(),
+                                        getComputedStyle(document.body).backgroundColor]);
+          document.addEventListener('securitypolicyviolation', (e) => {
+            violated.push(e.effectiveDirective.replace(/-elem$/, ''));
+            if (violated.length === 2) answer();
+          });
+          setTimeout(answer, 5000);
           const script = document.createElement('script');
           script.textContent = 'window.plokInline = true;';
           document.head.appendChild(script);
           const style = document.createElement('style');
           style.textContent = 'body { background: rgb(1, 2, 3) !important; }';
           document.head.appendChild(style);
-          setTimeout(() => resolve([window.plokInline === undefined, violated,
-                                    getComputedStyle(document.body).backgroundColor]), 200);
         })""", await_promise=True)
-        self.assertEqual(refused, [True, True, "rgb(0, 0, 0)"])
+        self.assertEqual(refused, [True, ["script-src", "style-src"], "rgb(0, 0, 0)"])
         # And under it the game plays: a press on an empty point is a miss.
         game.press(*game.empty_point())
         game.wait_for_line("Score: 0 Miss: 1")
@@ -684,7 +695,7 @@ class WebGame(unittest.TestCase):
         self.addCleanup(sound.close)
         for width, height in ((390, 844), (844, 390)):
             with self.subTest(screen=f"{width} x {height}"):
-                game = self.open(screen=(width, height, 3, True), probes=[SOUND_PROBE], sound=sound)
+                game = self.open(screen=(width, height, 3, True), probes=[SOUND_PROBE, FRAME_PROBE], sound=sound)
                 game.wait_for_first_frame()
                 wait_until(lambda: game.scaled_line_shown("Score: 0 Miss: 0"), 10, "the score line")
                 left, top, w, h = game.box()
@@ -725,8 +736,11 @@ class WebGame(unittest.TestCase):
                                   touchPoints=[{"x": cx, "y": cy, "id": i + 2} for i, (cx, cy) in enumerate(corners)])
                 game.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
                 wait_until(lambda: game.scaled_line_shown("Score: 1 Miss: 2"), 10, "two shots for two fingers")
-                # Nothing scrolled or zoomed, and the lifted fingers shot nothing more.
+                # Nothing scrolled or zoomed, and the lifted fingers shot nothing more: the line is
+                # read again once two more frames have been drawn.
                 self.assertEqual(game.browser.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+                frames = game.browser.evaluate("window.plokFrames")
+                wait_until(lambda: game.browser.evaluate("window.plokFrames") >= frames + 2, 5, "two more frames")
                 self.assertTrue(game.scaled_line_shown("Score: 1 Miss: 2"))
                 # Turned the other way, the field is laid out and drawn again for the screen.
                 before = game.box()

@@ -21,10 +21,25 @@ openssl x509 -req -in signer.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out s
 printf 'a throwaway password' >password
 openssl pkcs12 -export -in signer.pem -inkey signer.key -out signer.p12 -passout file:password
 
+# Every command line of the signing tools, recorded by wrappers found first on PATH: the password
+# must show on none (another user of the machine can read any process's command line).
+mkdir wrappers
+for tool in osslsigncode makensis; do
+  real="$(command -v "$tool")" || fail "$tool is not installed"
+  printf '#!/bin/sh\nprintf "%%s\\n" "%s $*" >>"%s/command-lines.log"\nexec "%s" "$@"\n' \
+    "$tool" "$work" "$real" >"wrappers/$tool"
+  chmod +x "wrappers/$tool"
+done
+export PATH="$work/wrappers:$PATH"
+
 cmake -S "$source_dir" -B build --toolchain "$source_dir/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DPLOKPLOK_TESTS=OFF -DPLOK_SIGN_PKCS12="$work/signer.p12" -DPLOK_SIGN_PASSWORD_FILE="$work/password" >/dev/null
 cmake --build build -j"$(nproc)" >build.log 2>&1 || fail "the signed build failed: $(tail -20 build.log)"
 grep -q "a throwaway password" build.log && fail "the password shows in the build's output"
+signings=$(grep -c "^osslsigncode sign " command-lines.log || true)
+[ "$signings" -ge 3 ] || fail "osslsigncode signed $signings times, not the program, the uninstaller and the installer"
+grep -q "^makensis " command-lines.log || fail "the installer was not made through makensis on PATH"
+grep -q "a throwaway password" command-lines.log && fail "the password shows on a command line: $(grep "a throwaway password" command-lines.log)"
 
 verify() {
   osslsigncode verify -CAfile ca.pem -in "$1" >verify.log 2>&1 || fail "$2 does not verify: $(cat verify.log)"
