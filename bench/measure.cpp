@@ -453,9 +453,13 @@ int Soak(seconds length) {
   const auto before = ReadScoreLine(game.Shoot());
   const auto empty = EmptyPoint(game.Shoot());
   if (empty) game.Press(empty->first, empty->second);
-  std::this_thread::sleep_for(500ms);
-  const auto after = ReadScoreLine(game.Shoot());
   const auto shots = [](const ScoreLine& l) { return l.score / 1000 + l.score % 1000 + l.miss; };
+  // The last press counted on the score line, waited for (the machine may be busy beside the soak).
+  std::optional<ScoreLine> after;
+  for (const auto end = steady_clock::now() + 5s; steady_clock::now() < end; std::this_thread::sleep_for(20ms)) {
+    after = ReadScoreLine(game.Shoot());
+    if (before && after && shots(*after) == shots(*before) + (empty ? 1 : 0)) break;
+  }
   const bool answering = before && after && shots(*after) == shots(*before) + (empty ? 1 : 0);
   game.RequestClose();
   const ExitStatus status = game.WaitExit(3s);

@@ -31,14 +31,21 @@ echo "== Browser build (Emscripten); the release suite plays it in headless Chro
 bash scripts/build-web.sh
 NODE_PATH=/usr/share/nodejs cmake --build build-web --target plokplok_other_site -j"$jobs"  # for the update scenario
 
-echo "== Static checks"
+# The soak mostly waits between its presses: it runs beside the static checks, which only read
+# the sources, and its figure is memory, which their load does not change.
+echo "== Soak (a minute of presses every 20 ms) beside the static checks"
+build/measure --soak 60 >build/soak.log 2>&1 &
+soak=$!
+trap 'kill "$soak" 2>/dev/null || true' EXIT
 bash scripts/static-checks.sh
+soak_status=0
+wait "$soak" || soak_status=$?
+trap - EXIT
+cat build/soak.log
+[ "$soak_status" -eq 0 ] || { echo "test.sh: the soak failed" >&2; exit 1; }
 
 echo "== Frame benchmark"
 build/frame_bench --benchmark_min_time=0.2 2>/dev/null
-
-echo "== Soak: a minute of presses every 20 ms"
-build/measure --soak 60
 
 echo "== Tests"
 ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs"
