@@ -1,7 +1,6 @@
 #include "platform/ScaleFit.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace vcl {

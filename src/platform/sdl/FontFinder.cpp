@@ -67,7 +67,10 @@ int Advance(TTF_Font* font, char32_t c) {
 
 // A proportional face draws a narrow letter narrower than a wide one; a fixed-pitch face draws
 // every Latin letter in the same half cell.
-bool Proportional(TTF_Font* font) { return Advance(font, U'i') < Advance(font, U'W'); }
+bool Proportional(TTF_Font* font) {
+  const int narrow = Advance(font, U'i'), wide = Advance(font, U'W');
+  return narrow > 0 && narrow < wide;
+}
 
 bool HasEveryCharacter(TTF_Font* font, std::string_view text) {
   const auto* at = reinterpret_cast<const FcChar8*>(text.data());
