@@ -531,7 +531,8 @@ class WebGame(unittest.TestCase):
         game.wait_for_first_frame()
         x, y = game.young_figure()["top"]
         box = (max(x - 30, 0), max(y - 5, 0), 110, 125)
-        # Each grey level timed where it first shows on the page, sampled at every display frame.
+        # Each grey level timed where it first shows on the page, sampled at every display frame;
+        # the white score line is left out where a figure near the top-left puts it in the box.
         samples = game.browser.evaluate(f"""new Promise(resolve => {{
           const c = document.getElementById('frmPlokPlok').getContext('2d');
           const out = [], t0 = performance.now();
@@ -539,7 +540,11 @@ class WebGame(unittest.TestCase):
           (function step() {{
             const d = c.getImageData({box[0]}, {box[1]}, {box[2]}, {box[3]}).data;
             let grey = 0;
-            for (let i = 0; i < d.length; i += 4) if (d[i] === d[i + 1] && d[i] === d[i + 2]) grey = Math.max(grey, d[i]);
+            for (let i = 0; i < d.length; i += 4) {{
+              const x = {box[0]} + (i / 4) % {box[2]}, y = {box[1]} + Math.floor(i / 4 / {box[2]});
+              if (y < 18 && x < 260) continue;
+              if (d[i] === d[i + 1] && d[i] === d[i + 2]) grey = Math.max(grey, d[i]);
+            }}
             if (grey !== last) {{ out.push([performance.now() / 1000, grey]); last = grey; }}
             if (performance.now() - t0 < 3000) requestAnimationFrame(step); else resolve(out);
           }})();
