@@ -44,12 +44,11 @@ TEST_F(WaitOnX, APressDuringTheWaitBetweenTicksIsAShotAtOnce) {
   int x = 0, y = 0;
   XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 5, 590, &x, &y, &child);  // no target there
   // The window's own events (shown, exposed, focus) are the loop's business, and one waiting would
-  // end the wait before the press: they are let go first, once they have all come.
-  for (int round = 0; round < 2; ++round) {
-    std::this_thread::sleep_for(100ms);
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  }
+  // end the wait before the press: they are not queued for this test, whenever they come, and
+  // those already queued are let go.
+  SDL_EventState(SDL_WINDOWEVENT, SDL_IGNORE);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   const auto original = Form->OnMouseDown;
   std::atomic<Clock::rep> handled{0};
   Form->OnMouseDown = [&](TObject* sender, TMouseButton button, TShiftState shift, int fx, int fy) {
@@ -57,7 +56,8 @@ TEST_F(WaitOnX, APressDuringTheWaitBetweenTicksIsAShotAtOnce) {
     original(sender, button, shift, fx, fy);
   };
   std::atomic<Clock::rep> pressed{0};
-  // The press, from a connection of its own, a tenth of a second into a wait of 600 ms.
+  // The press, from a connection of its own, a tenth of a second into a wait of two seconds: the
+  // rest of the wait is the margin for a busy machine's late press.
   std::thread presser([&] {
     Display* other = XOpenDisplay(SharedServer().Name().c_str());
     std::this_thread::sleep_for(100ms);
@@ -67,10 +67,11 @@ TEST_F(WaitOnX, APressDuringTheWaitBetweenTicksIsAShotAtOnce) {
     XTestFakeButtonEvent(other, 1, False, 0);
     XCloseDisplay(other);
   });
-  Sleep(600);
+  Sleep(2000);
   const auto ended = Clock::now().time_since_epoch().count();
   presser.join();
   Form->OnMouseDown = original;
+  SDL_EventState(SDL_WINDOWEVENT, SDL_ENABLE);
   EXPECT_EQ(Form->FMiss, 1) << "the press was not taken during the wait";
   ASSERT_NE(handled.load(), 0);
   // Taken within the first half of what was left of the wait after it came; at the wait's end

@@ -143,10 +143,9 @@ std::pair<TArea, TArea> PrimaryMonitor() {
 // included, would not fit the usable area of the primary monitor, the largest that fits (ScaleFit.h);
 // and the frame, where the window manager was asked for it: only where the window may not fit
 // with one.
-std::pair<double, TFrameAddition> X11FieldScale(SDL_Window* window, int width, int height) {
+std::pair<double, TFrameAddition> X11FieldScale(SDL_Window* window, const TArea& usable, int width, int height) {
   const double desktop = NearWhole(X11DisplayScale(window));
   if (desktop <= 1) return {desktop, {}};
-  const TArea usable = PrimaryMonitor().second;
   constexpr int FrameAllowance = 100;  // more than any window manager's frame
   TFrameAddition frame;
   if (ToDevice(width, desktop) + FrameAllowance > usable.Width || ToDevice(height, desktop) + FrameAllowance > usable.Height)
@@ -258,13 +257,13 @@ TForm::TForm(const TFormDescription& Description)
   } else {
     // X11 windows are in device pixels: the window is the field at the desktop's scale, or at the
     // largest that keeps it whole on the screen.
-    const auto [scale, frame] = X11FieldScale(window, FClientWidth, FClientHeight);
+    const auto [primary, usable] = PrimaryMonitor();
+    const auto [scale, frame] = X11FieldScale(window, usable, FClientWidth, FClientHeight);
     canvas.SetScale(scale);
     cursorFactor = std::max(1, static_cast<int>(std::lround(scale)));
     const int width = ToDevice(FClientWidth, scale), height = ToDevice(FClientHeight, scale);
     if (scale != 1.0) SDL_SetWindowSize(window, width, height);
     // The designed place is from the primary monitor's corner, as on Windows.
-    const auto [primary, usable] = PrimaryMonitor();
     const TPlace at = PlaceOnPrimary(primary, usable, ToDevice(Description.Left, scale), ToDevice(Description.Top, scale),
                                      width + frame.Width, height + frame.Height);
     if (at.Left != Description.Left || at.Top != Description.Top) SDL_SetWindowPosition(window, at.Left, at.Top);
