@@ -37,25 +37,35 @@ inline void ExpectHitAndBonusHeard(const Game& game, const MonitorRecording& rec
     red = RedBox(game.Shoot());
   }
   ASSERT_TRUE(red) << "no red figure after 60 shots";
-  const ScoreLine before = ReadScoreLine(game.Shoot()).value_or(ScoreLine{});
-  // The last hit's sound has ended: all that follows is the bonus sound.
-  ASSERT_TRUE(WaitUntil([&] {
+  // A target still black on the black field may lie over the bonus and take the shot, as it would
+  // a player's (the first target in play whose box holds the press is hit): then that hit is heard
+  // out and the bonus aimed at again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const ScoreLine before = ReadScoreLine(game.Shoot()).value_or(ScoreLine{});
+    // The last hit's sound has ended: all that follows is the bonus sound.
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto samples = recording.Samples();
+      return samples.size() > 4410 && std::all_of(samples.end() - 4410, samples.end(), [](std::int16_t v) { return v == 0; });
+    }, 3s));
+    const std::size_t mark = recording.Mark();
+    // Aimed where the bonus is by the time of the press, not where the screenshot saw it: it moves
+    // some 128 pixels a second, and a busy machine takes its time between the two.
+    const auto shotAt = std::chrono::steady_clock::now();
+    red = RedBox(game.Shoot());
+    ASSERT_TRUE(red) << "the bonus went before it was shot";
+    game.Press((*red)[0] + 40 + BonusTravel(std::chrono::steady_clock::now() - shotAt), (*red)[1] + 30);
+    std::optional<ScoreLine> after;
+    ASSERT_TRUE(WaitUntil([&] { return (after = ReadScoreLine(game.Shoot())) && *after != before; }, 3s))
+        << "the press at the bonus changed nothing";
+    if (*after == ScoreLine{before.score + 1, before.miss}) continue;  // a hidden target took it
+    EXPECT_EQ(*after, (ScoreLine{before.score + 1000, before.miss}));
+    ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
     const auto samples = recording.Samples();
-    return samples.size() > 4410 && std::all_of(samples.end() - 4410, samples.end(), [](std::int16_t v) { return v == 0; });
-  }, 3s));
-  const std::size_t mark = recording.Mark();
-  // Aimed where the bonus is by the time of the press, not where the screenshot saw it: it moves
-  // some 128 pixels a second, and a busy machine takes its time between the two.
-  const auto shotAt = std::chrono::steady_clock::now();
-  red = RedBox(game.Shoot());
-  ASSERT_TRUE(red);
-  game.Press((*red)[0] + 40 + BonusTravel(std::chrono::steady_clock::now() - shotAt), (*red)[1] + 30);
-  EXPECT_EQ(WaitForScoreLine([&] { return game.Shoot(); }, ScoreLine{before.score + 1000, 0}),
-            (ScoreLine{before.score + 1000, 0}));
-  ASSERT_TRUE(recording.WaitFor(mark + 30'000, 5s));
-  const auto samples = recording.Samples();
-  EXPECT_GT(Likeness(samples, mark, "WAVE_BONUS"), 0.95);
-  EXPECT_LT(Likeness(samples, mark, "WAVE_HIT"), 0.5);
+    EXPECT_GT(Likeness(samples, mark, "WAVE_BONUS"), 0.95);
+    EXPECT_LT(Likeness(samples, mark, "WAVE_HIT"), 0.5);
+    return;
+  }
+  FAIL() << "hidden targets took five shots at the bonus";
 }
 
 // A property of the one playback stream on the server, as `pactl list sink-inputs` gives it;
