@@ -4,20 +4,20 @@
 # browser version's build needs (web.sh), "release" for what release.sh builds.
 set -euo pipefail
 
-web_packages=(cmake make python3 emscripten)
-plok_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+web_packages=(cmake make python3 python3-polib emscripten)
+plok_packages=(g++ cmake make pkg-config gettext libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   zlib1g-dev libpng-dev libfontconfig-dev libx11-dev libasound2-dev libwayland-dev fonts-ipafont-gothic
   libdecor-0-plugin-1-cairo libegl1 libgles2 libgl1-mesa-dri)
 if [ "${1:-}" = web ]; then
   plok_packages=("${web_packages[@]}")
 elif [ "${1:-}" = release ]; then
-  plok_packages+=(g++-mingw-w64-x86-64-posix nsis osslsigncode python3 "${web_packages[@]}")
+  plok_packages+=(g++-mingw-w64-x86-64-posix nsis osslsigncode "${web_packages[@]}")
 elif [ "${1:-}" = test ]; then
   plok_packages+=(libgtest-dev libbenchmark-dev xvfb libxtst-dev libxfixes-dev libxss-dev x11-utils
     xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file lintian man-db
     openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon weston sway xwayland grim g++-mingw-w64-x86-64-posix googletest nsis wine wine64
     osslsigncode openssl "${web_packages[@]}" chromium firefox-esr webkit2gtk-driver python3-websocket
-    python3-pil python3-fonttools python3-brotli fonts-vlgothic)
+    python3-pil python3-fonttools python3-brotli fonts-vlgothic locales)
 fi
 
 missing=()
@@ -36,4 +36,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The tests run the game in Japanese too: the locale the messages are chosen by.
+if [ "${1:-}" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi

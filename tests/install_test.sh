@@ -20,6 +20,8 @@ usr/share/icons/hicolor/256x256/apps/$id.png
 usr/share/icons/hicolor/32x32/apps/$id.png
 usr/share/icons/hicolor/48x48/apps/$id.png
 usr/share/icons/hicolor/64x64/apps/$id.png
+usr/share/locale/ja/LC_MESSAGES/plokplok.mo
+usr/share/man/ja/man6/plokplok.6.gz
 usr/share/man/man6/plokplok.6.gz
 usr/share/metainfo/$id.metainfo.xml"
 installed=$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -30,13 +32,21 @@ for size in 16 24 32 48 64 128 256; do
   file "$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size" ||
     fail "icon ${size}x${size} is not a ${size}-pixel PNG"
 done
-manual=$scratch/root/usr/share/man/man6/plokplok.6.gz
-file "$manual" | grep -q "max compression" || fail "the manual page is not compressed at -9: $(file "$manual")"
-if file "$manual" | grep -q "was \""; then fail "the manual page's gzip header names a file: $(file "$manual")"; fi
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>&1 >"$scratch/manual.txt")
-[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-grep -q "^NAME" "$scratch/manual.txt" && grep -q "plokplok - small target-shooting mouse game" "$scratch/manual.txt" ||
-  fail "the manual page has no NAME section whatis can read"
+# The manual page in English and in Japanese, each with a NAME section whatis can read.
+for page in "man6|NAME|plokplok - small target-shooting mouse game" "ja/man6|名前|plokplok - AAキャラを撃つ"; do
+  IFS='|' read -r folder heading name <<<"$page"
+  manual=$scratch/root/usr/share/man/$folder/plokplok.6.gz
+  file "$manual" | grep -q "max compression" || fail "$folder/plokplok.6.gz is not compressed at -9: $(file "$manual")"
+  if file "$manual" | grep -q "was \""; then fail "$folder/plokplok.6.gz's gzip header names a file: $(file "$manual")"; fi
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>&1 >"$scratch/manual.txt")
+  [ -z "$warnings" ] || fail "$folder/plokplok.6.gz renders with warnings: $warnings"
+  grep -qx "$heading" "$scratch/manual.txt" && grep -q "$name" "$scratch/manual.txt" ||
+    fail "$folder/plokplok.6.gz has no $heading section whatis can read"
+done
+# The installed program finds the installed catalogue, wherever the prefix is: Japanese under a
+# Japanese locale.
+said=$(LANG=ja_JP.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= DISPLAY=:4999 WAYLAND_DISPLAY= "$scratch/root/usr/games/plokplok" 2>&1 || true)
+[[ "$said" == "plokplok: ディスプレイに接続できません"* ]] || fail "the installed game does not speak Japanese: $said"
 desktop=$scratch/root/usr/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Name=うぉっぼん（\[＋\]ω・｀）ぶぉっぺ' "$desktop" || fail "desktop entry's name is not the window title"
@@ -46,6 +56,10 @@ grep -qx "Icon=$id" "$desktop" || fail "desktop entry's icon"
 grep -qx 'X-GNOME-SingleWindow=true' "$desktop" || fail "desktop entry offers a second window"
 grep -qx 'StartupNotify=true' "$desktop" || fail "desktop entry asks for no launch feedback"
 grep -q '^Keywords=plokplok;' "$desktop" || fail "the game's Latin name is not among the desktop entry's keywords"
+# In Japanese too: what a menu shows under a Japanese locale.
+for key in 'GenericName\[ja\]' 'Comment\[ja\]' 'Keywords\[ja\]=plokplok;'; do
+  grep -q "^$key" "$desktop" || fail "the desktop entry lacks ${key//\\/}"
+done
 metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
 appstreamcli validate --pedantic --no-net "$metainfo" || fail "metainfo"
 # What a software centre shows before installing: how the game is played, the screen it needs,
@@ -55,6 +69,12 @@ for wanted in '<control>pointing</control>' '<control>touch</control>' '<display
   grep -qF "$wanted" "$metainfo" || fail "metainfo lacks $wanted"
 done
 grep -Pzq '<release [^>]*>\s*<description>\s*<p>' "$metainfo" || fail "metainfo's release says nothing of itself"
+# What a software centre shows a Japanese player: the summary, the description and the release in Japanese.
+for wanted in '<summary xml:lang="ja">' '<p xml:lang="ja">'; do
+  grep -qF "$wanted" "$metainfo" || fail "metainfo lacks $wanted"
+done
+[ "$(grep -c '<p xml:lang="ja">' "$metainfo")" -eq "$(grep -c '<p>' "$metainfo")" ] ||
+  fail "metainfo has a paragraph without its Japanese"
 if grep -q '<screenshot' "$metainfo"; then fail "metainfo offers a screenshot at an address the project does not have"; fi
 
 (cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >/dev/null)

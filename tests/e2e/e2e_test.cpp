@@ -159,13 +159,30 @@ TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
   XCloseDisplay(listener);
 }
 
-TEST(Lifecycle, NoDisplayIsOneClearLineAndAFailure) {
-  const RunResult r = RunGameTo({{"DISPLAY", ":4999"}, {"WAYLAND_DISPLAY", ""}}, 10s);
-  ASSERT_TRUE(r.status.exited);
-  EXPECT_EQ(r.status.signal, 0);
-  EXPECT_NE(r.status.code, 0);
-  EXPECT_NE(r.stderrText.find("display"), std::string::npos) << r.stderrText;
-  EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+// In the player's language, as the locale's messages category says: Japanese from the build's
+// catalogue, English otherwise.
+TEST(Lifecycle, NoDisplayIsOneClearLineAndAFailureInThePlayersLanguage) {
+  const struct {
+    const char* lang;
+    const char* messages;
+    const char* line;
+  } cases[] = {
+      {"C", "", "plokplok: cannot open the display ("},
+      {"ja_JP.UTF-8", "", "plokplok: ディスプレイに接続できません（"},
+      {"C", "ja_JP.UTF-8", "plokplok: ディスプレイに接続できません（"},
+      {"ja_JP.UTF-8", "C", "plokplok: cannot open the display ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("LANG=") + c.lang + " LC_MESSAGES=" + c.messages);
+    const RunResult r = RunGameTo({{"DISPLAY", ":4999"}, {"WAYLAND_DISPLAY", ""}, {"LANG", c.lang},
+                                   {"LC_MESSAGES", c.messages}, {"LC_ALL", ""}, {"LANGUAGE", ""}},
+                                  10s);
+    ASSERT_TRUE(r.status.exited);
+    EXPECT_EQ(r.status.signal, 0);
+    EXPECT_NE(r.status.code, 0);
+    EXPECT_EQ(r.stderrText.rfind(c.line, 0), 0u) << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+  }
 }
 
 TEST_F(Played, FirstFrameIsTheBlackFieldWithNoScore) {

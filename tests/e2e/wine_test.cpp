@@ -144,10 +144,11 @@ TEST(UnderWineWithoutASoundServer, TheGamePlaysOnSilently) {
   ExpectCleanExit(*game);
 }
 
-// Without a Japanese gothic: one message, in a message box and on stderr, and exit code 1. Wine
-// registers the fonts fontconfig knows in a prefix's registry when the prefix is made, so this
-// needs a prefix of its own, made while fontconfig knew no font.
-TEST(UnderWineWithoutAFont, OneMessageInABoxAndExitCode1) {
+// Without a Japanese gothic: one message, in a message box and on stderr, and exit code 1; in
+// Japanese where the user's interface language is Japanese (Wine takes it from LANG), else in
+// English. Wine registers the fonts fontconfig knows in a prefix's registry when the prefix is
+// made, so this needs a prefix of its own, made while fontconfig knew no font.
+TEST(UnderWineWithoutAFont, OneMessageInABoxAndExitCode1InThePlayersLanguage) {
   const std::string root = WindowsBuild + "/wine-nofont";
   const std::string config = root + "/fonts.conf";
   std::filesystem::create_directories(root + "/home");
@@ -156,25 +157,36 @@ TEST(UnderWineWithoutAFont, OneMessageInABoxAndExitCode1) {
                        root + "/wineboot.log 2>&1 && wineserver -w; }",
                    root),
             0);
+  const struct {
+    const char* lang;
+    const char* said;
+  } cases[] = {
+      {"C", "plokplok: no proportional Japanese gothic font"},
+      {"ja_JP.UTF-8", "plokplok: ゲームが描く文字をすべて持つ日本語のプロポーショナル ゴシック体が見つかりません"},
+  };
   Display* dpy = SharedServer().Connection();
-  Game game({{"PLOKPLOK_WINE_ROOT", root}, {"FONTCONFIG_FILE", config}, {"PLOKPLOK_WINE_DLLS", NoAudio}},
-            Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
-  Window box = 0;
-  ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowByTitle(dpy, DefaultRootWindow(dpy), "plokplok")) != 0; }, 20s))
-      << "no message box; stderr: " << game.StdErr();
-  EXPECT_EQ(FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle), 0u) << "no game window without its font";
-  const std::string err = game.StdErr();
-  EXPECT_NE(err.find("Japanese gothic"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  // The box's close, as a player's; asked again until it is heard, since a box that has just
-  // shown in a prefix whose services are still starting may not listen yet.
-  ExitStatus s;
-  WaitUntil([&] {
-    RequestClose(box);
-    return (s = game.WaitExit(500ms)).exited;
-  }, 20s);
-  EXPECT_TRUE(s.exited);
-  EXPECT_EQ(s.code, 1);
-  InWine("wineserver -k", root);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("LANG=") + c.lang);
+    Game game({{"PLOKPLOK_WINE_ROOT", root}, {"FONTCONFIG_FILE", config}, {"PLOKPLOK_WINE_DLLS", NoAudio},
+               {"LANG", c.lang}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}},
+              Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
+    Window box = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowByTitle(dpy, DefaultRootWindow(dpy), "plokplok")) != 0; }, 20s))
+        << "no message box; stderr: " << game.StdErr();
+    EXPECT_EQ(FindWindowByTitle(dpy, DefaultRootWindow(dpy), GameTitle), 0u) << "no game window without its font";
+    const std::string err = game.StdErr();
+    EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    // The box's close, as a player's; asked again until it is heard, since a box that has just
+    // shown in a prefix whose services are still starting may not listen yet.
+    ExitStatus s;
+    WaitUntil([&] {
+      RequestClose(box);
+      return (s = game.WaitExit(500ms)).exited;
+    }, 20s);
+    EXPECT_TRUE(s.exited);
+    EXPECT_EQ(s.code, 1);
+    InWine("wineserver -k", root);
+  }
 }
 }  // namespace

@@ -179,10 +179,12 @@ class Browser:
     preloads = True  # can add a script that runs before the page's own
     buttons = ("left", "middle", "right", "back", "forward")
 
-    def __init__(self, width=1024, height=768, env=None):
+    def __init__(self, width=1024, height=768, env=None, languages=None):
+        """languages: the player's languages, most wanted first, as the browser's settings list them."""
         self.profile = tempfile.mkdtemp(prefix="plokplok-chromium-")
+        spoken = [f"--lang={languages[0]}", "--accept-lang=" + ",".join(languages)] if languages else []
         self.process = subprocess.Popen(
-            [CHROMIUM, "--headless=new", "--no-sandbox", "--remote-debugging-port=0",
+            [CHROMIUM, "--headless=new", "--no-sandbox", "--remote-debugging-port=0", *spoken,
              f"--user-data-dir={self.profile}",
              # Full speed when nobody looks at the page: a headless page counts as hidden.
              "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
@@ -274,8 +276,12 @@ class Firefox:
     preloads = True
     buttons = ("left", "middle", "right")
 
-    def __init__(self, width=1024, height=768, env=None, prefs=None):
-        """prefs: Firefox preferences set in the profile's user.js, as players set them."""
+    def __init__(self, width=1024, height=768, env=None, prefs=None, languages=None):
+        """prefs: Firefox preferences set in the profile's user.js, as players set them. languages:
+        the player's languages, most wanted first (the "Choose your preferred language" list)."""
+        prefs = dict(prefs or {})
+        if languages:
+            prefs["intl.accept_languages"] = ",".join(languages)
         self.profile = tempfile.mkdtemp(prefix="plokplok-firefox-")
         pathlib.Path(self.profile, "user.js").write_text(
             "".join(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in (prefs or {}).items()))
@@ -368,7 +374,12 @@ class WebKit:
     buttons = ("left", "middle", "right")
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
-    def __init__(self, width=1024, height=768, env=None):
+    def __init__(self, width=1024, height=768, env=None, languages=None):
+        """languages: the player's languages, most wanted first. WebKitGTK gives the page one, its
+        process's locale (LC_MESSAGES), so only the first counts; Japanese and English are installed."""
+        if languages:
+            locale = {"ja": "ja_JP.UTF-8"}.get(languages[0].split("-")[0], "C.UTF-8")
+            env = dict(env or os.environ, LANG=locale, LC_ALL="", LC_MESSAGES="", LANGUAGE="")
         self.xvfb = self.driver = None
         self.session = None
         try:

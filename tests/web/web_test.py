@@ -34,6 +34,14 @@ BUTTON_FACE = (240, 240, 240)
 WHITE = (255, 255, 255)
 RED = (255, 0, 0)
 SCORE_BOX = (0, 0, 240, 22)  # where the score line is drawn, with room for long numbers
+# The notes under the field in each language the page speaks: the first, the link's text, and
+# how the second begins.
+NOTES = {
+    "ja": ("タッチでも、マウスの左・中・右どのボタンでも撃てます。", "IPAフォントライセンス",
+           "キャラクターは IPA Pゴシックのサブセット Plok Gothic で描いています（IPAフォントライセンス）。"),
+    "en": ("Every touch shoots, and every mouse button: left, middle and right alike.", "IPA Font License",
+           "The figures are drawn in Plok Gothic, a subset of IPAPGothic under the IPA Font License. "),
+}
 
 # Records what every buffer source that starts holds, before the page's own scripts run; and when
 # it starts: in the task of the last press (before any timer after it), and how long after it.
@@ -199,17 +207,21 @@ def chromium_only(test):
 class Game:
     """The page served from the build, open in a fresh browser of the engine under test."""
 
-    def __init__(self, missing=(), probes=(), screen=None, folder=SITE, sound=None, path="", prefs=None):
+    def __init__(self, missing=(), probes=(), screen=None, folder=SITE, sound=None, path="", prefs=None,
+                 languages=None):
         """screen: (width, height, device pixel ratio, mobile) of the browser's screen, with touch
         on a mobile one (Chromium only); the field is then laid out for it, else 800 x 600 as on a
         desktop. folder: what the server serves; path: the page's path on it. sound: a
-        SoundServer for the browser to play to. prefs: Firefox's preferences (user.js)."""
+        SoundServer for the browser to play to. prefs: Firefox's preferences (user.js). languages:
+        the player's languages in the browser's settings, most wanted first."""
         engine = ENGINES[ENGINE]
         probes = [ERROR_PROBE, *probes]
         self.server = PageServer(folder, missing, probes=() if engine.preloads else probes)
         self.path = path
         try:
             options = {"prefs": prefs} if prefs else {}
+            if languages:
+                options["languages"] = languages
             self.browser = engine(env=sound.env() if sound else None, **options)
             if screen:
                 width, height, ratio, mobile = screen
@@ -909,6 +921,28 @@ class WebGame(unittest.TestCase):
         self.assertEqual(game.errors(), [])
 
 
+    @chromium_only
+    def test_the_page_speaks_the_first_of_the_players_languages_it_has(self):
+        # Japanese in every engine: see the failed starts, some of which a Japanese player meets.
+        cases = {("ja", "en"): "ja", ("en-US", "ja"): "en", ("fr-FR", "ja-JP"): "ja", ("de", "fr"): "en"}
+        for languages, spoken in cases.items():
+            with self.subTest(languages=languages):
+                game = self.open(languages=list(languages))
+                status, link, font = NOTES[spoken]
+                said = game.browser.evaluate(
+                    "[document.documentElement.lang, document.getElementById('status').textContent,"
+                    " document.querySelector('#font a').textContent, document.getElementById('font').textContent,"
+                    " document.querySelector('#font a').getAttribute('href')]")
+                self.assertEqual(said[0:3], [spoken, status, link])
+                self.assertTrue(said[3].startswith(font), said[3])
+                self.assertEqual(said[4], "font-licence.txt")
+                # The game's own texts are the same in every language.
+                self.assertEqual(game.browser.evaluate("document.title"), "うぉっぼん（[＋]ω・｀）ぶぉっぺ")
+                game.wait_for_first_frame()
+                game.wait_for_line("Score: 0 Miss: 0")
+                game.close()
+                self.game = None
+
     def test_every_failed_start_says_so_where_the_field_would_be(self):
         refused = copy_site(SITE)
         page = (refused / "index.html").read_text()
@@ -916,10 +950,14 @@ class WebGame(unittest.TestCase):
         broken = copy_site(SITE)
         wasm = broken / "plokplok.wasm"
         wasm.write_bytes(wasm.read_bytes()[:5000])
+        # Two of them for a player whose browser puts Japanese first: said in Japanese, as the page's
+        # notes are; one from the game's code, one from the page's script.
         cases = {
-            "the font missing": ({"missing": {"plokgothic.woff2"}}, "font"),
+            "the font missing": ({"missing": {"plokgothic.woff2"}, "languages": ["ja", "en"]},
+                                 "plokplok: ゲームのフォント「Plok Gothic」（このページと同じ場所の plokgothic.woff2）を読み込めませんでした"),
             "WebAssembly refused by the page's policy": ({"folder": refused}, "Safari 16"),
-            "no WebAssembly at all": ({"probes": ["delete window.WebAssembly;"]}, "Safari 16"),
+            "no WebAssembly at all": ({"probes": ["delete window.WebAssembly;"], "languages": ["ja"]},
+                                      "このブラウザーではゲームを動かせません"),
             "a broken wasm": ({"folder": broken}, "could not go on"),
             "a script error as the first text is drawn": (
                 {"probes": ["CanvasRenderingContext2D.prototype.fillText = () => { throw new TypeError('no text'); };"]},
@@ -934,6 +972,10 @@ class WebGame(unittest.TestCase):
                 self.assertTrue(message.startswith("plokplok: "), message)
                 self.assertIn(said, message)
                 self.assertNotIn("\n", message)
+                spoken = "ja" if "languages" in options else "en"
+                self.assertEqual(game.browser.evaluate(
+                    "[document.documentElement.lang, document.getElementById('status').textContent]"),
+                    [spoken, NOTES[spoken][0]])
                 # In the field's place, at its size; the notes and their link stay.
                 shown = game.browser.evaluate(
                     "[document.getElementById('frmPlokPlok').hidden,"

@@ -23,7 +23,7 @@ target_link_libraries(wasapi_tests PRIVATE plok_platform gtest_main ole32 avrt)
 gtest_discover_tests(wasapi_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
 
 add_executable(game_tests scoring_test.cpp form_test.cpp frame_test.cpp scale_test.cpp textlayout_test.cpp text_test.cpp
-  win32/window_test.cpp win32/resources_test.cpp)
+  win32/window_test.cpp win32/resources_test.cpp win32/messages_test.cpp)
 target_link_libraries(game_tests PRIVATE plok_game plok_resources gtest_main version)
 target_compile_definitions(game_tests PRIVATE RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resources")
 gtest_discover_tests(game_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit RUN_SERIAL TRUE)

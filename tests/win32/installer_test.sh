@@ -68,6 +68,24 @@ wine reg delete "HKCU\\$key" /f >/dev/null 2>&1 || true
 
 grep -qaE "<dpiAware[^>]*>true</dpiAware>" "$setup" || fail "the installer is not DPI-aware"
 
+# The installer speaks the user's interface language (Wine takes it from LANG): its window's
+# caption, as the window manager is given it, says which. Nothing is installed: it is closed on
+# its first page.
+caption_under() {  # LANG -> the installer window's caption
+  LANG="$1" LC_ALL= LC_MESSAGES= LANGUAGE= wine "$setup" >"$work/ui.log" 2>&1 &
+  local ui=$! window=""
+  wait_for 'window=$(xwininfo -root -tree | sed -nE "s/^ +(0x[0-9a-f]+) \"plokplok $version .*/\1/p" | head -n1); [ -n "$window" ]' ||
+    fail "no installer window under LANG=$1: $(cat "$work/ui.log")"
+  xprop -id "$window" _NET_WM_NAME | sed -nE 's/^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$/\1/p'
+  kill "$ui" 2>/dev/null; wait "$ui" 2>/dev/null || true
+  pkill -f "$(basename "$setup")" 2>/dev/null || true
+  wait_for '! pgrep -f "$(basename "$setup")" >/dev/null' || fail "the installer did not end"
+}
+for case in "C|plokplok $version Setup" "ja_JP.UTF-8|plokplok $version セットアップ"; do
+  caption=$(caption_under "${case%%|*}")
+  [ "${caption% }" = "${case#*|}" ] || fail "under LANG=${case%%|*} the installer's caption is \"$caption\", not \"${case#*|}\""
+done
+
 # An older version for all users, then this one over it: the mode and folder are kept.
 makensis -V1 -DVERSION=0.9.0 -DOUTFILE="$work/old-setup.exe" "$build/plokplok.nsi" >"$log" 2>&1 ||
   fail "cannot build the older installer: $(cat "$log")"

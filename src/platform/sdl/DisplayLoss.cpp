@@ -5,17 +5,23 @@
 #include <unistd.h>
 #include <wayland-client-core.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "platform/Messages.h"
 
 namespace vcl {
 
 namespace {
 wl_display* waylandDisplay = nullptr;
+// Written out when the display is lost, where nothing may be allocated: made beforehand.
+char lossMessage[512] = "plokplok: the display was lost; the game ends\n";
 
 int OnXConnectionBroken(Display*) { EndOnDisplayLoss(); }
 }  // namespace
 
 void WatchForDisplayLoss(SDL_Window* Window) {
+  std::snprintf(lossMessage, sizeof lossMessage, "plokplok: %s\n", Tr("the display was lost; the game ends").c_str());
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(Window, &info)) return;
@@ -27,8 +33,7 @@ bool DisplayConnectionFailed() { return waylandDisplay != nullptr && wl_display_
 
 void EndOnDisplayLoss() {
   // write(2) and _exit(2): safe wherever the loss is noticed, inside Xlib's handler included.
-  const char message[] = "plokplok: the display was lost; the game ends\n";
-  [[maybe_unused]] const auto written = write(STDERR_FILENO, message, std::strlen(message));
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, lossMessage, std::strlen(lossMessage));
   _exit(1);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/Messages.h"
 
 namespace vcl {
 
@@ -145,7 +146,7 @@ std::optional<TFontFace> FindFontFace(std::string_view PreferredFamily, std::str
   // library in the process (the Wayland window decorations use it too), so it is not ours to end.
   std::unique_ptr<FcConfig, ConfigDeleter> config(prepared.Loading.valid() ? prepared.Loading.get()
                                                                              : FcInitLoadConfigAndFonts());
-  if (!config) throw EPlatformError("fontconfig could not load its configuration or its list of fonts");
+  if (!config) throw EPlatformError(Tr("fontconfig could not load its configuration or its list of fonts"));
   const auto needed = CharsOf(MustCover);
   std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
   const std::string preferred(PreferredFamily);

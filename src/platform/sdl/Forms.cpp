@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/CursorFile.h"
+#include "platform/Messages.h"
 #include "platform/ScaleFit.h"
 #include "platform/Sound.h"
 #include "platform/sdl/DisplayLoss.h"
@@ -16,6 +17,7 @@
 #include "platform/sdl/Native.h"
 #include "platform/sdl/PngImage.h"
 #include "platform/sdl/FontFinder.h"
+#include "platform/sdl/MessageCatalogue.h"
 #include "platform/sdl/X11Hints.h"
 
 namespace vcl {
@@ -80,7 +82,7 @@ public:
     FPicture = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
     FTexture = SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (FPicture == nullptr || FTexture == nullptr)
-      throw EPlatformError(std::string("cannot make the window's picture: ") + SDL_GetError());
+      throw EPlatformError(Tr("cannot make the window's picture: %s", {SDL_GetError()}));
     const double old = FScale;
     FScale = static_cast<double>(w) / fieldWidth;
     SDL_FillRect(FPicture, nullptr, SDL_MapRGB(FPicture->format, GetRValue(background), GetGValue(background), GetBValue(background)));
@@ -247,12 +249,12 @@ TForm::TForm(const TFormDescription& Description)
   const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   SDL_Window* window = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth,
                                         FClientHeight, flags);
-  if (window == nullptr) throw EPlatformError(std::string("cannot create the window: ") + SDL_GetError());
+  if (window == nullptr) throw EPlatformError(Tr("cannot create the window: %s", {SDL_GetError()}));
   FWindow = Native(window);
   NameSoundOutput(Description.Caption);
   if (OnWayland()) {
     if (!canvas.UseRenderer())
-      throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
+      throw EPlatformError(Tr("cannot show a window on this display: %s", {SDL_GetError()}));
     canvas.FollowDrawable(FClientWidth, Description.Color);
   } else {
     // X11 windows are in device pixels: the window is the field at the desktop's scale, or at the
@@ -270,7 +272,7 @@ TForm::TForm(const TFormDescription& Description)
     TagX11StartupId(window, startupId);
     // A window whose picture cannot be shown is a failure, not a game that runs unseen.
     if (SDL_GetWindowSurface(window) == nullptr)
-      throw EPlatformError(std::string("cannot show a window on this display: ") + SDL_GetError());
+      throw EPlatformError(Tr("cannot show a window on this display: %s", {SDL_GetError()}));
   }
   SetDisplayScale(canvas.Scale());
   WatchForDisplayLoss(window);
@@ -374,6 +376,7 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
 void TApplication::Initialize() {
   if (FInitialized) return;
   std::setlocale(LC_ALL, "");  // X11 needs it to write the title's legacy WM_NAME correctly
+  OpenMessageCatalogue();
   // The icon mixers show beside the game's stream: the theme icon the package installs. SDL has
   // no hint for it; the sound servers' client libraries take these from the environment, which
   // is set here while the game has no other thread yet. A player's own setting stays.
@@ -408,8 +411,8 @@ void TApplication::Initialize() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   PrepareFontFinder(PackagedFontFiles());  // alongside the display's start
   if (!StartVideo())
-    throw EPlatformError(std::string("cannot open the display (") + SDL_GetError() +
-                         "); start the game in a graphical session");
+    throw EPlatformError(
+        Tr("cannot open the display (%s); start the game in a graphical session", {SDL_GetError()}));
   FInitialized = true;
   // Only presses, touches and window events matter; everything else is dropped before it is queued.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT,

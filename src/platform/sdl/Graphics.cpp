@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/Messages.h"
 #include "platform/sdl/FontFinder.h"
 #include "platform/sdl/Native.h"
 #include "platform/TextRuns.h"
@@ -112,7 +113,7 @@ private:
 };
 
 void StartText() {
-  if (TTF_Init() != 0) throw EPlatformError(std::string("cannot start text drawing: ") + TTF_GetError());
+  if (TTF_Init() != 0) throw EPlatformError(Tr("cannot start text drawing: %s", {TTF_GetError()}));
 }
 
 void StopText() { TTF_Quit(); }
@@ -121,10 +122,12 @@ namespace {
 std::shared_ptr<TTextRenderer> OpenFace(const TFontFace& face, int px) {
   TTF_Font* font = TTF_OpenFontIndex(face.File.c_str(), px, face.Index);
   if (font == nullptr)
-    throw EPlatformError("cannot open the font " + face.File + ": " + TTF_GetError() +
-                         (std::ranges::find(PackagedFontFiles(), face.File) != PackagedFontFiles().end()
-                              ? "; reinstall the package fonts-ipafont-gothic"
-                              : "; reinstall the package that installed it, or install fonts-ipafont-gothic"));
+    throw EPlatformError(std::ranges::find(PackagedFontFiles(), face.File) != PackagedFontFiles().end()
+                             ? Tr("cannot open the font %s: %s; reinstall the package fonts-ipafont-gothic",
+                                  {face.File, TTF_GetError()})
+                             : Tr("cannot open the font %s: %s; reinstall the package that installed it, or "
+                                  "install fonts-ipafont-gothic",
+                                  {face.File, TTF_GetError()}));
   TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
   return std::make_shared<TTextRenderer>(font, face);
 }
@@ -134,9 +137,10 @@ void TFont::Realize() {
   if (FRenderer) return;
   const auto face = FindFontFace(Name, MustCover, PackagedFontFiles());
   if (!face)
-    throw EPlatformError("no proportional Japanese gothic font with every character the game draws was found "
-                         "(looked for " + Name + ", then any other; fixed-width faces do not serve); "
-                         "install the package fonts-ipafont-gothic");
+    throw EPlatformError(Tr("no proportional Japanese gothic font with every character the game draws was found "
+                            "(looked for %s, then any other; fixed-width faces do not serve); "
+                            "install the package fonts-ipafont-gothic",
+                            {Name}));
   FRenderer = OpenFace(*face, std::abs(Height));
 }
 
@@ -219,7 +223,7 @@ void TBitmap::Resize() {
   FSurface = nullptr;
   if (FWidth > 0 && FHeight > 0) {
     FSurface = Native(SDL_CreateRGBSurfaceWithFormat(0, DeviceWidth(), DeviceHeight(), 32, SDL_PIXELFORMAT_RGB888));
-    if (FSurface == nullptr) throw EPlatformError(std::string("cannot create a bitmap: ") + SDL_GetError());
+    if (FSurface == nullptr) throw EPlatformError(Tr("cannot create a bitmap: %s", {SDL_GetError()}));
   }
 }
 

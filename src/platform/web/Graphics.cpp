@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/Messages.h"
 #include "platform/TextRuns.h"
 #include "platform/web/Web.h"
 
@@ -79,8 +80,8 @@ void TFont::Realize() {
   const int px = Height < 0 ? -Height : Height;
   auto renderer = std::make_shared<TTextRenderer>(ShippedFace, px);
   if (!plok_load_face(renderer->Css.c_str(), MustCover.c_str()))
-    throw EPlatformError(std::string("the game's font \"") + ShippedFace +
-                         "\" (plokgothic.woff2 beside the page) could not be loaded");
+    throw EPlatformError(
+        Tr("the game's font \"%s\" (plokgothic.woff2 beside the page) could not be loaded", {ShippedFace}));
   FRenderer = std::move(renderer);
 }
 

@@ -6,6 +6,37 @@
 // another's wasm.
 Module.buildQuery = document.currentScript ? new URL(document.currentScript.src).search : "";
 Module.locateFile = (path, prefix) => prefix + path + Module.buildQuery;
+// The page speaks the first of the player's languages (the browser's list) that it has: Japanese
+// or English; English where neither is listed. Its texts are written in English, in the page and
+// in the code; plokJapanese (made from po/ja.po) holds their Japanese.
+Module.plokLanguage = (languages) => {
+  for (const tag of languages) {
+    const primary = String(tag).toLowerCase().split("-")[0];
+    if (primary === "ja" || primary === "en") return primary;
+  }
+  return "en";
+};
+const plokLanguage = Module.plokLanguage(navigator.languages || [navigator.language || "en"]);
+document.documentElement.lang = plokLanguage;
+
+// A text of the page in its language, each "%s" filled with the next argument.
+function Tr(text, ...args) {
+  const said = (plokLanguage === "ja" && plokJapanese[text]) || text;
+  let next = 0;
+  return said.replace(/%s/g, (slot) => (next < args.length ? String(args[next++]) : slot));
+}
+
+// The notes under the field, written in English in the page, put in the page's language: each
+// paragraph's text is its English, with "%s" where its one link stands.
+for (const paragraph of document.querySelectorAll("#notes p")) {
+  const link = paragraph.querySelector("a");
+  const english = [...paragraph.childNodes].map((node) => (node === link ? "%s" : node.textContent))
+    .join("").replace(/\s+/g, " ").trim();
+  const [before, after] = Tr(english).split("%s");
+  if (link) link.textContent = Tr(link.textContent.replace(/\s+/g, " ").trim());
+  paragraph.replaceChildren(...(link ? [before, link, after || ""] : [before]));
+}
+
 // A game that cannot start, or stops, says why where its field would be.
 Module.onAbort = (what) => Module.plok.fail(what);
 addEventListener("error", (e) => { if (e instanceof ErrorEvent) Module.plok.fail(e.error || e.message); });
@@ -260,12 +291,12 @@ Module.plok = {
   showCursor() {
     const cursor = this.cursor;
     const factor = Math.max(1, Math.round(window.devicePixelRatio || 1));
-    const tail = ` ${cursor.hotX} ${cursor.hotY}, crosshair`;
-    cursor.canvas.style.cursor = `url("${cursor.url}")` + tail;
+    const tail = " " + cursor.hotX + " " + cursor.hotY + ", crosshair";
+    cursor.canvas.style.cursor = 'url("' + cursor.url + '")' + tail;
     if (factor === 1) return;
     const show = (png) => {
       if (this.cursor === cursor && Math.round(window.devicePixelRatio || 1) === factor)
-        cursor.canvas.style.cursor = `image-set(url("${cursor.url}") 1x, url("${png}") ${factor}x)` + tail;
+        cursor.canvas.style.cursor = 'image-set(url("' + cursor.url + '") 1x, url("' + png + '") ' + factor + "x)" + tail;
     };
     if (cursor.enlarged.has(factor)) return show(cursor.enlarged.get(factor));
     const image = new Image();
@@ -378,10 +409,10 @@ Module.plok = {
     this.failed = true;
     let text = String(reason && reason.message ? reason.message : reason).replace(/\s+/g, " ").trim();
     if (this.wasmRefused || typeof WebAssembly !== "object" || /wasm-eval|unsafe-eval|Content.Security.Policy|Refused to (compile|create)/i.test(text))
-      text = "plokplok: this browser will not run the game (WebAssembly refused); it needs Chrome or Edge 97, " +
-             "Firefox 102, Safari 16 or newer";
+      text = "plokplok: " + Tr("this browser will not run the game (WebAssembly refused); it needs Chrome or " +
+                               "Edge 97, Firefox 102, Safari 16 or newer");
     else if (!text.startsWith("plokplok: "))
-      text = "plokplok: the game could not go on: " + (text.length > 160 ? text.slice(0, 160) + "…" : text);
+      text = "plokplok: " + Tr("the game could not go on: %s", text.length > 160 ? text.slice(0, 160) + "…" : text);
     const failure = document.getElementById("failure");
     if (!failure) return;
     failure.textContent = text;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Messages.h"
 #include "platform/ScaleFit.h"
 #include "platform/Sound.h"
 #include "platform/win32/Dpi.h"
@@ -443,7 +444,7 @@ TForm::TForm(const TFormDescription& Description)
   const std::wstring caption = Wide(Description.Caption);
   HWND window = CreateWindowExW(0, className.c_str(), caption.c_str(), style, Description.Left, Description.Top,
                                 unscaled.cx, unscaled.cy, nullptr, nullptr, Win32(HInstance), this);
-  if (window == nullptr) throw EPlatformError("cannot create the window (error " + std::to_string(GetLastError()) + ")");
+  if (window == nullptr) throw EPlatformError(Tr("cannot create the window (error %s)", {std::to_string(GetLastError())}));
   FWindow = reinterpret_cast<TNativeWindow*>(window);
   FColor = Description.Color;
   NameSoundOutput(Description.Caption);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Messages.h"
 #include "platform/win32/Win32.h"
 
 namespace vcl {
@@ -87,7 +88,7 @@ HFONT FontHandle(TFont& Font, double Scale) { return Font.Renderer(Scale).Handle
 
 std::shared_ptr<TTextRenderer> ResizedFace(const TTextRenderer& Face, int Px) {
   HFONT font = CreateFace(Face.Face, -Px);
-  if (font == nullptr) throw EPlatformError("cannot open the font at " + std::to_string(Px) + " pixels");
+  if (font == nullptr) throw EPlatformError(Tr("cannot open the font at %s pixels", {std::to_string(Px)}));
   return std::make_shared<TTextRenderer>(font, Face.Face);
 }
 
@@ -104,7 +105,7 @@ TNativeSurface::TNativeSurface(int width, int height) : Width(width), Height(hei
   Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (Dc == nullptr || Bitmap == nullptr) {
     if (Dc) DeleteDC(Dc);
-    throw EPlatformError("cannot create a bitmap of " + std::to_string(width) + " x " + std::to_string(height));
+    throw EPlatformError(Tr("cannot create a bitmap of %s x %s", {std::to_string(width), std::to_string(height)}));
   }
   Bits = static_cast<std::uint32_t*>(bits);
   Previous = SelectObject(Dc, Bitmap);
@@ -133,8 +134,8 @@ void TFont::Realize() {
       return;
     }
   }
-  throw EPlatformError("no proportional Japanese gothic font with every character the game draws was found; "
-                       "install a Japanese font such as MS PGothic, Yu Gothic UI or IPAPGothic");
+  throw EPlatformError(Tr("no proportional Japanese gothic font with every character the game draws was found; "
+                          "install a Japanese font such as MS PGothic, Yu Gothic UI or IPAPGothic"));
 }
 
 bool TFont::Draws(char32_t Character) {
