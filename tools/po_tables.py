@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Makes the game's message tables for Windows and the browser from a gettext catalogue.
 
-  po_tables.py rc po/ja.po out.rc   a string table per language (English, Japanese) for windres
-  po_tables.py js po/ja.po out.js   the Japanese as a script object keyed by the English
+  po_tables.py rc po/ja.po out.rc        a string table per language (English, Japanese) for windres
+  po_tables.py js po/page/ja.po out.js   the Japanese as a script object keyed by the English
 
 Linux reads the same catalogue through gettext (msgfmt makes its .mo). A message without a
 translation, or a fuzzy one, stops the build: every message is shown in both languages.
 """
 import json
+import os
 import sys
 
 import polib
@@ -32,7 +33,7 @@ def rc_string(text):
 
 
 def rc_table(pairs):
-    out = ["// The game's messages in English and Japanese, made from po/ja.po by tools/po_tables.py.",
+    out = ["// The game's messages in English and Japanese, made by tools/po_tables.py.",
            "#include <winresrc.h>", "#pragma code_page(65001)"]
     for language, pick in (("LANG_ENGLISH, SUBLANG_ENGLISH_US", 0), ("LANG_JAPANESE, SUBLANG_DEFAULT", 1)):
         out += [f"LANGUAGE {language}", "STRINGTABLE", "BEGIN"]
@@ -43,8 +44,7 @@ def rc_table(pairs):
 
 def js_table(pairs):
     table = json.dumps(dict(pairs), ensure_ascii=False, indent=1, sort_keys=True)
-    return ("// The game's messages in Japanese, keyed by their English: made from po/ja.po by\n"
-            "// tools/po_tables.py.\n"
+    return ("// The page's texts in Japanese, keyed by their English: made by tools/po_tables.py.\n"
             f"const plokJapanese = {table};\n")
 
 
@@ -53,6 +53,7 @@ def main():
         sys.exit("usage: po_tables.py rc|js CATALOGUE.po OUTPUT")
     pairs = messages(sys.argv[2])
     text = rc_table(pairs) if sys.argv[1] == "rc" else js_table(pairs)
+    os.makedirs(os.path.dirname(os.path.abspath(sys.argv[3])), exist_ok=True)
     with open(sys.argv[3], "w", encoding="utf-8") as out:
         out.write(text)
 

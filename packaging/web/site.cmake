@@ -41,3 +41,8 @@ string(APPEND digests "sw.js ${digest}\n")
 string(SHA256 contents "${digests}")
 string(SUBSTRING "${contents}" 0 16 PLOKPLOK_CONTENTS)
 configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)
+# The worker's comments are for its readers here, not for every visit's download: its lines that
+# are comments alone go from the file served.
+file(READ ${SITE}/sw.js worker)
+string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "" worker "${worker}")
+file(WRITE ${SITE}/sw.js "${worker}")

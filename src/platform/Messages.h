@@ -1,7 +1,7 @@
 // The game's own messages in the player's language. Each is written in English where it is used,
 // and that English is its key: gettext's message id, found by xgettext through the name Tr. The
-// Japanese is in po/ja.po, from which each platform's catalogue is made (a gettext catalogue on
-// Linux, a string table on Windows, a table in the page's script in the browser).
+// Japanese is in po/ja.po (po/page/ja.po for the page), from which each platform's catalogue is
+// made (a gettext catalogue on Linux, a string table on Windows, a table in the page's script).
 #pragma once
 
 #include <initializer_list>
@@ -19,6 +19,6 @@ std::string FillIn(std::string_view Text, std::initializer_list<std::string_view
 
 // The translation of Message into the player's language, or Message itself where there is none.
 // Each backend gives its own: gettext, the program's string table, the page's table.
-const char* Translation(const char* Message);
+std::string Translation(const char* Message);
 
 }  // namespace vcl

@@ -32,6 +32,6 @@ void OpenMessageCatalogue() {
   bind_textdomain_codeset(Domain, "UTF-8");
 }
 
-const char* Translation(const char* Message) { return dgettext(Domain, Message); }
+std::string Translation(const char* Message) { return dgettext(Domain, Message); }
 
 }  // namespace vcl

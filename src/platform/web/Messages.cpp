@@ -1,7 +1,6 @@
 #include "platform/Messages.h"
 
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "platform/web/Web.h"
@@ -21,16 +20,11 @@ EM_JS(char*, plok_translate, (const char* message), {
 // clang-format on
 }  // namespace
 
-const char* Translation(const char* Message) {
-  // Each message's translation is kept for the program's life: the caller holds on to the text.
-  static std::map<std::string, std::string, std::less<>> translations;
-  auto [at, added] = translations.try_emplace(Message);
-  if (added) {
-    char* text = plok_translate(Message);
-    at->second = text;
-    std::free(text);
-  }
-  return at->second.c_str();
+std::string Translation(const char* Message) {
+  char* text = plok_translate(Message);
+  std::string translated = text;
+  std::free(text);
+  return translated;
 }
 
 }  // namespace vcl

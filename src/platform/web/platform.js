@@ -8,7 +8,7 @@ Module.buildQuery = document.currentScript ? new URL(document.currentScript.src)
 Module.locateFile = (path, prefix) => prefix + path + Module.buildQuery;
 // The page speaks the first of the player's languages (the browser's list) that it has: Japanese
 // or English; English where neither is listed. Its texts are written in English, in the page and
-// in the code; plokJapanese (made from po/ja.po) holds their Japanese.
+// in the code; plokJapanese (made from po/page/ja.po) holds their Japanese.
 Module.plokLanguage = (languages) => {
   for (const tag of languages) {
     const primary = String(tag).toLowerCase().split("-")[0];

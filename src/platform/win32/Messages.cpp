@@ -1,7 +1,5 @@
 #include "platform/Messages.h"
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/win32/Messages.h"
@@ -39,16 +37,9 @@ std::wstring TranslationIn(std::wstring_view Message, LANGID Language) {
   }
 }
 
-const char* Translation(const char* Message) {
+std::string Translation(const char* Message) {
   const LANGID language = MessageLanguage(GetUserDefaultUILanguage());
-  if (language == English) return Message;
-  // Each message's translation is kept for the program's life: the caller holds on to the text.
-  static std::mutex guard;
-  static std::map<std::string, std::string, std::less<>> translations;
-  const std::scoped_lock lock(guard);
-  auto [at, added] = translations.try_emplace(Message);
-  if (added) at->second = Utf8(TranslationIn(Wide(Message), language));
-  return at->second.c_str();
+  return language == English ? Message : Utf8(TranslationIn(Wide(Message), language));
 }
 
 }  // namespace vcl
