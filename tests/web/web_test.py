@@ -822,14 +822,21 @@ class WebGame(unittest.TestCase):
         new_build = game.build()
         self.assertNotEqual(new_build, old_build)
         kept = game.wait_until_kept(new)
-        # Chromium hands the page to the new worker only once the old one is idle, whatever
-        # skipWaiting asks (seen: at once, after 30 s, later): the page is left for a moment
-        # while the new worker takes over.
+        # The engines hand the page to the new worker only once the old one is idle, whatever
+        # skipWaiting asks (Chromium seen: at once, after 30 s, later), and each visit gives the
+        # old one requests to finish: the page is left while the new worker takes over, for longer
+        # each time it has not (on a busy machine the old worker's last requests take longer).
         game.browser.navigate("about:blank")
+        pause = [1.0]
         def taken_over():
             game.load()
-            return old_cache not in game.caches() or game.browser.navigate("about:blank")
-        wait_until(taken_over, 60, "the new worker to drop the old build's cache", interval=1)
+            if old_cache not in game.caches():
+                return True
+            game.browser.navigate("about:blank")
+            time.sleep(pause[0])
+            pause[0] = min(2 * pause[0], 8.0)
+            return False
+        wait_until(taken_over, 80, "the new worker to drop the old build's cache", interval=0)
         game.load()
         game.wait_for_first_frame()
         wait_until(lambda: list(game.caches()) == [kept], 10, "the new build's cache alone")
