@@ -376,7 +376,7 @@ class WebKit:
 
     def __init__(self, width=1024, height=768, env=None, languages=None):
         """languages: the player's languages, most wanted first. WebKitGTK gives the page one, its
-        process's locale (LC_MESSAGES), so only the first counts; Japanese and English are installed."""
+        process's locale (LC_MESSAGES), so only the first counts: ja_JP.UTF-8 for Japanese, else C.UTF-8."""
         if languages:
             locale = {"ja": "ja_JP.UTF-8"}.get(languages[0].split("-")[0], "C.UTF-8")
             env = dict(env or os.environ, LANG=locale, LC_ALL="", LC_MESSAGES="", LANGUAGE="")
