@@ -20,19 +20,24 @@ elif [ "${1:-}" = test ]; then
     python3-pil python3-fonttools python3-brotli fonts-vlgothic locales)
 fi
 
+# Sets $sudo for commands that need root: empty as root, else sudo; where there is no sudo, says
+# what to run as root ($1) and stops.
+need_root() {
+  sudo=""
+  [ "$(id -u)" -eq 0 ] && return
+  if ! command -v sudo >/dev/null; then
+    echo "deps.sh: sudo is not installed; as root, run: $1" >&2
+    exit 1
+  fi
+  sudo="sudo"
+}
+
 missing=()
 for p in "${plok_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null; then
-      echo "deps.sh: these packages are missing and sudo is not installed; as root, run: apt-get install ${missing[*]}" >&2
-      exit 1
-    fi
-    sudo="sudo"
-  fi
+  need_root "apt-get install ${missing[*]}"
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -40,7 +45,6 @@ fi
 
 # The tests run the game in Japanese too: the locale the messages are chosen by.
 if [ "${1:-}" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  need_root "localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8"
   $sudo localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
