@@ -127,6 +127,10 @@ class PageServer:
                     page = server.file(path + ("index.html" if name != "index.html" else "")).read_text()
                     tags = "".join(f'<script src="plok-probe-{i}.js"></script>' for i in range(len(server.probes)))
                     return self.send_bytes(page.replace("<head>", "<head>" + tags, 1).encode(), "text/html")
+                # Every file served whole: the folder served can change to another build whose files
+                # are older than the first's (the build tree's second site, when only the first was
+                # rebuilt), which a comparison of dates would answer with "not modified".
+                del self.headers["If-Modified-Since"]
                 super().do_GET()
 
             def translate_path(self, path):
