@@ -174,9 +174,9 @@ std::pair<double, double> MillisToFirstFrame() {
 // The ticks a second as a player sees them, from a young target's greys.
 double TicksPerSecond(const Game& game) {
   std::string message;
-  const auto rate = TicksFromAging(game, message);
-  if (!rate) std::fprintf(stderr, "measure: ticks not measured: %s\n", message.c_str());
-  return rate.value_or(0);
+  const auto pace = PaceFromAging(game, message);
+  if (!pace) std::fprintf(stderr, "measure: ticks not measured: %s\n", message.c_str());
+  return pace ? pace->ticksPerSecond : 0;
 }
 
 // Times between changes of the picture, sampled as fast as X answers.

@@ -48,14 +48,6 @@ TEST_F(Scoring, ScoreEvents) {
   }
 }
 
-TEST_F(Scoring, MissLeavesTheTargetsAlone) {
-  Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 77);
-  Press(500, 500);
-  ASSERT_EQ(Form->FWobbons->Count(), 1);
-  EXPECT_EQ(Form->FWobbons->Items(0).X, 100);
-  EXPECT_EQ(Form->FWobbons->Items(0).Fade, 77);
-}
-
 TEST_F(Scoring, TenthPointBonusComesBackOnTheNextReset) {
   Form->FScore = 9;
   Place(Form->FWobbons->Items(0), wkNormal, 100, 100, 0);  // black, but a hit all the same

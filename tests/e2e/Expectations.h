@@ -5,7 +5,13 @@
 
 #include <X11/extensions/Xfixes.h>
 
+#include <functional>
+#include <set>
+#include <string>
+
 #include "../ReticleTable.h"
+#include "GameShots.h"
+#include "ScoreLine.h"
 #include "XSession.h"
 
 // Closes the game as a window manager does; it must end by itself, with status 0.
@@ -49,4 +55,65 @@ inline void ExpectReticleOverTheField(const Game& game, int factor = 1) {
   }
   EXPECT_EQ(wrong, 0);
   XFree(cursor);
+}
+
+// Hits the visible figures one by one, each shot a point, until the red bonus shows: it comes in
+// at the left edge, along the top, some time after the tenth point, and slides right along it.
+inline void ExpectTenthPointBringsTheBonusAlongTheTop(const Game& game) {
+  using namespace std::chrono_literals;
+  const auto shoot = [&] { return game.Shoot(); };
+  std::optional<std::array<int, 4>> red;
+  std::optional<std::chrono::steady_clock::time_point> tenth;  // the press that made the tenth point
+  std::chrono::steady_clock::time_point seen;
+  long score = 0;
+  for (int shot = 0; shot < 60 && !red; ++shot) {
+    const auto at = WaitForTarget(game);
+    ASSERT_TRUE(at) << "no visible target";
+    if (shot == 9) tenth = std::chrono::steady_clock::now();
+    game.Press(at->first, at->second);
+    ASSERT_EQ(WaitForScoreLine(shoot, {shot + 1, 0}), (ScoreLine{shot + 1, 0}));
+    red = RedBox(game.Shoot());
+    seen = std::chrono::steady_clock::now();
+    score = shot + 1;
+  }
+  ASSERT_TRUE(red) << "no red figure after 60 shots";
+  ASSERT_TRUE(tenth);
+  EXPECT_GE(score, 10) << "the bonus came before the tenth point";
+  EXPECT_LE((*red)[0], BonusReach(seen - *tenth)) << "the bonus did not come in at the left edge";
+  EXPECT_LT((*red)[1], 20);
+  std::optional<std::array<int, 4>> moved;
+  EXPECT_TRUE(WaitUntil([&] { return (moved = RedBox(game.Shoot())) && (*moved)[0] > (*red)[0] + 60; }, 5s))
+      << "the bonus does not slide right";
+  ASSERT_TRUE(moved);
+  EXPECT_EQ((*moved)[1], (*red)[1]) << "the bonus left the top edge";
+}
+
+// Colours of a picture that are none of a frame's: black, a grey (white among them), red.
+inline std::set<std::uint32_t> ForeignColours(const Screenshot& shot) {
+  std::set<std::uint32_t> odd;
+  for (const std::uint32_t p : shot.rgb)
+    if (!Grey(p, 0) && p != 0xFF0000) odd.insert(p);
+  return odd;
+}
+
+// The field drawn at a whole scale factor, as the player's desktop shows it. shoot: the field's
+// device pixels; press: a press at device pixel (x, y) of the field; shows: whether the score line
+// reads that text at the scale. Once a figure is well visible, the picture holds no colour a
+// frame does not (nothing smoothed or blended); a press on the second device pixel of a figure's
+// field pixel, which maps back right only by the scale, is a hit; one on the field's last device
+// pixel, beyond every figure's box, a miss.
+inline void ExpectScaledFieldExactAndPressesMappedBack(const std::function<Screenshot()>& shoot,
+                                                       const std::function<void(int, int)>& press,
+                                                       const std::function<bool(const std::string&)>& shows,
+                                                       int factor) {
+  using namespace std::chrono_literals;
+  EXPECT_TRUE(WaitUntil([&] { return shows("Score: 0 Miss: 0"); }, 5s)) << "not the score line at the scale";
+  ASSERT_TRUE(WaitUntil([&] { return BrightestGrey(FieldPixels(shoot(), factor)) > 60; }, 10s)) << "no figure";
+  EXPECT_EQ(ForeignColours(shoot()), std::set<std::uint32_t>{}) << "smoothed or blended pixels";
+  const auto at = TargetToShoot(FieldPixels(shoot(), factor));
+  ASSERT_TRUE(at) << "no visible figure";
+  press(factor * at->first + factor - 1, factor * at->second + factor - 1);
+  EXPECT_TRUE(WaitUntil([&] { return shows("Score: 1 Miss: 0"); }, 5s)) << "not a hit";
+  press(800 * factor - 1, 600 * factor - 1);
+  EXPECT_TRUE(WaitUntil([&] { return shows("Score: 1 Miss: 1"); }, 5s)) << "not a miss";
 }

@@ -74,7 +74,7 @@ std::optional<std::array<int, 4>> RedBox(const Screenshot& shot) {
   return box;
 }
 
-std::optional<double> TicksFromAging(const Game& game, std::string& message) {
+std::optional<Pace> PaceFromAging(const Game& game, std::string& message) {
   using Clock = std::chrono::steady_clock;
   using namespace std::chrono_literals;
   std::vector<std::pair<Clock::time_point, int>> changes;
@@ -102,7 +102,9 @@ std::optional<double> TicksFromAging(const Game& game, std::string& message) {
   const auto& [t0, g0] = changes[first];
   const auto& [t1, g1] = changes.back();
   const double seconds = std::chrono::duration<double>(t1 - t0).count();
-  message = std::to_string(g1 - g0) + " levels in " + std::to_string(seconds) + " s";
+  const std::size_t frames = changes.size() - 1 - first;  // frames drawn after the first one timed
+  message = std::to_string(g1 - g0) + " levels and " + std::to_string(frames) + " frames in " +
+            std::to_string(seconds) + " s";
   if (seconds <= 1.5) return std::nullopt;
-  return (g1 - g0) / seconds;
+  return Pace{(g1 - g0) / seconds, static_cast<double>(frames) / seconds};
 }

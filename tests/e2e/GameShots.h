@@ -27,9 +27,14 @@ std::optional<Point> WaitForTarget(const Game& game, int least = 24, int most = 
 std::optional<Point> EmptyPoint(const Screenshot& shot);
 // The brightest grey on the field outside the score line.
 int BrightestGrey(const Screenshot& shot);
-// The game's ticks a second, as a young target ages one grey level a tick: its greys timed over
-// some 3 s; nullopt when no target was young long enough (the message says what went wrong).
-std::optional<double> TicksFromAging(const Game& game, std::string& message);
+// The game's pace as its picture shows it, from screenshots taken as fast as the server gives
+// them over some 3 s while a young target brightens: ticks a second, as it ages one grey level a
+// tick, each grey timed when it first shows; frames a second, as its grey changes only when a
+// frame is drawn. nullopt when no target was young long enough (the message says what went wrong).
+struct Pace {
+  double ticksPerSecond = 0, framesPerSecond = 0;
+};
+std::optional<Pace> PaceFromAging(const Game& game, std::string& message);
 // Bounding box (left, top, right, bottom) of the pure red pixels; nullopt when there are none.
 std::optional<std::array<int, 4>> RedBox(const Screenshot& shot);
 

@@ -159,6 +159,22 @@ TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
   XCloseDisplay(listener);
 }
 
+// Every game is seeded anew: two games started one after the other put their first target at
+// different places (with one seed, it would stand on the same pixel in both).
+TEST(Lifecycle, EachGamePlacesItsTargetsAnew) {
+  std::vector<Point> first;
+  for (int run = 0; run < 2; ++run) {
+    Game game;
+    ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+    const auto at = WaitForTarget(game);  // the only target on the field until the first hit
+    ASSERT_TRUE(at) << "no visible target";
+    first.push_back(*at);
+    ExpectCleanExit(game);
+  }
+  EXPECT_NE(first[0], first[1]) << "both games put their first target at " << first[0].first << ", "
+                                << first[0].second;
+}
+
 // In the player's language, as the locale's messages category says: Japanese from the build's
 // catalogue, English otherwise.
 TEST(Lifecycle, NoDisplayIsOneClearLineAndAFailureInThePlayersLanguage) {
@@ -233,31 +249,8 @@ TEST_F(Played, TargetsBrighten) {
   EXPECT_TRUE(WaitUntil([&] { return BrightestGrey(game.Shoot()) > first + 30; }, 5s)) << "from grey " << first;
 }
 
-TEST_F(Played, TenthPointBringsTheRedBonusAlongTheTop) {
-  std::optional<std::array<int, 4>> red;
-  std::optional<std::chrono::steady_clock::time_point> tenth;  // the press that made the tenth point
-  std::chrono::steady_clock::time_point seen;
-  for (int shot = 0; shot < 60 && !red; ++shot) {
-    const Point at = VisibleTarget();
-    if (shot == 9) tenth = std::chrono::steady_clock::now();
-    game.Press(at.first, at.second);
-    EXPECT_EQ(WaitForLine({shot + 1, 0}), (ScoreLine{shot + 1, 0}));
-    red = RedBox(game.Shoot());
-    seen = std::chrono::steady_clock::now();
-  }
-  ASSERT_TRUE(red) << "no red figure after 60 shots";
-  ASSERT_TRUE(tenth);
-  const ScoreLine line = Line();
-  EXPECT_GE(line.score, 10);
-  EXPECT_LT(line.score, 1000);
-  EXPECT_LE((*red)[0], BonusReach(seen - *tenth)) << "the bonus did not come in at the left edge";
-  EXPECT_LT((*red)[1], 20);
-  std::optional<std::array<int, 4>> moved;
-  EXPECT_TRUE(WaitUntil([&] { return (moved = RedBox(game.Shoot())) && (*moved)[0] > (*red)[0] + 60; }, 5s))
-      << "the bonus does not slide right";
-  ASSERT_TRUE(moved);
-  EXPECT_EQ((*moved)[1], (*red)[1]);
-}
+TEST_F(Played, TenthPointBringsTheRedBonusAlongTheTop) { ExpectTenthPointBringsTheBonusAlongTheTop(game); }
+
 // A game in play, as the README shows it: five targets at different greys and the reticle.
 TEST_F(Played, ShowcaseScreenshot) {
   // Hits spread out in time, so the five figures that follow show different greys.

@@ -23,14 +23,6 @@ public:
 };
 [[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
 
-// Colours of a picture that are none of a frame's: black, a grey (white among them), red.
-std::set<std::uint32_t> ForeignColours(const Screenshot& shot) {
-  std::set<std::uint32_t> odd;
-  for (const std::uint32_t p : shot.rgb)
-    if (!Grey(p, 0) && p != 0xFF0000) odd.insert(p);
-  return odd;
-}
-
 void ExpectEndsOnSigterm(Game& game) {
   kill(game.Pid(), SIGTERM);
   const ExitStatus s = game.WaitExit(ExitLimit);
@@ -48,14 +40,9 @@ TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack)
   }, 10s)) << "no 1600 x 1200 field with the score line at 32 px; " << game.StdErr();
   const auto shoot = [&] { return Crop(weston.Shoot(), *origin, 2); };
   weston.ParkPointer();  // the reticle away from the field
-  ASSERT_TRUE(WaitUntil([&] { return BrightestGrey(FieldPixels(shoot(), 2)) > 60; }, 10s));
-  EXPECT_EQ(ForeignColours(shoot()), std::set<std::uint32_t>{}) << "smoothed or blended pixels";
-  const auto at = TargetToShoot(FieldPixels(shoot(), 2));
-  ASSERT_TRUE(at);
-  weston.Press(origin->first + 2 * at->first + 1, origin->second + 2 * at->second + 1);
-  EXPECT_TRUE(WaitUntil([&] { return ScaledMismatches(shoot(), "Score: 1 Miss: 0", 2) == 0; }, 5s)) << "not a hit";
-  weston.Press(origin->first + 1599, origin->second + 1199);
-  EXPECT_TRUE(WaitUntil([&] { return ScaledMismatches(shoot(), "Score: 1 Miss: 1", 2) == 0; }, 5s)) << "not a miss";
+  ExpectScaledFieldExactAndPressesMappedBack(
+      shoot, [&](int x, int y) { weston.Press(origin->first + x, origin->second + y); },
+      [&](const std::string& text) { return ScaledMismatches(shoot(), text, 2) == 0; }, 2);
   // The compositor draws the pointer, enlarging the reticle itself: SDL 2.26 gives a Wayland
   // compositor a custom cursor at scale 1 only, and weston smooths it as it doubles it. Its
   // frame spans the resource's columns and rows 1 to 30 at twice the size, with the hotspot's

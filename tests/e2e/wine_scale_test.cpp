@@ -76,18 +76,8 @@ TEST_F(At200Percent, TheFieldIsDrawnAtTwiceTheSizeWholeOnTheScreenAndPressesMapB
   EXPECT_GE(cx + 1600, 1800 - 20);
   EXPECT_LE(cy + 1200, 1400);
   EXPECT_GE(cy + 1200, 1400 - 20);
-  EXPECT_TRUE(WaitUntil([&] { return Shows("Score: 0 Miss: 0"); }, 5s)) << "not the score line at 32 px";
-  ASSERT_TRUE(WaitUntil([&] { return BrightestGrey(FieldPixels(game->Shoot(), 2)) > 60; }, 10s));
-  std::set<std::uint32_t> odd;
-  for (const std::uint32_t p : game->Shoot().rgb)
-    if (!Grey(p, 0) && p != 0xFF0000) odd.insert(p);
-  EXPECT_TRUE(odd.empty()) << odd.size() << " colours that are neither black, a grey, white nor red";
-  const auto at = TargetToShoot(FieldPixels(game->Shoot(), 2));
-  ASSERT_TRUE(at);
-  game->Press(2 * at->first + 1, 2 * at->second + 1);  // device pixels of the client area
-  EXPECT_TRUE(WaitUntil([&] { return Shows("Score: 1 Miss: 0"); }, 5s)) << "not a hit";
-  game->Press(1599, 1199);
-  EXPECT_TRUE(WaitUntil([&] { return Shows("Score: 1 Miss: 1"); }, 5s)) << "not a miss";
+  ExpectScaledFieldExactAndPressesMappedBack([&] { return game->Shoot(); }, [&](int x, int y) { game->Press(x, y); },
+                                             [&](const std::string& text) { return Shows(text); }, 2);
 }
 
 TEST_F(At200Percent, TheReticleIsTheResourceEnlargedTwice) { ExpectReticleOverTheField(*game, 2); }

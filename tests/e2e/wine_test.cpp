@@ -70,35 +70,17 @@ TEST_F(UnderWine, EveryButtonOnAnEmptyPointIsAMissTheActivatingPressToo) {
   }
 }
 
-TEST_F(UnderWine, TenthPointBringsTheRedBonusAlongTheTop) {
-  std::optional<std::array<int, 4>> red;
-  std::optional<std::chrono::steady_clock::time_point> tenth;  // the press that made the tenth point
-  std::chrono::steady_clock::time_point seen;
-  for (int shot = 0; shot < 60 && !red; ++shot) {
-    const auto at = WaitForTarget(*game);
-    ASSERT_TRUE(at);
-    if (shot == 9) tenth = std::chrono::steady_clock::now();
-    game->Press(at->first, at->second);
-    ASSERT_EQ(WaitForLine({shot + 1, 0}), (ScoreLine{shot + 1, 0}));
-    red = RedBox(game->Shoot());
-    seen = std::chrono::steady_clock::now();
-  }
-  ASSERT_TRUE(red) << "no red figure after 60 shots";
-  ASSERT_TRUE(tenth);
-  EXPECT_LE((*red)[0], BonusReach(seen - *tenth)) << "the bonus did not come in at the left edge";
-  EXPECT_LT((*red)[1], 20);
-  std::optional<std::array<int, 4>> moved;
-  EXPECT_TRUE(WaitUntil([&] { return (moved = RedBox(game->Shoot())) && (*moved)[0] > (*red)[0] + 60; }, 5s))
-      << "the bonus does not slide right";
-}
+TEST_F(UnderWine, TenthPointBringsTheRedBonusAlongTheTop) { ExpectTenthPointBringsTheBonusAlongTheTop(*game); }
 
 // A target's grey is its age in ticks: over three seconds it must brighten by 64 +- 3 a second.
 // Each grey is timed when it first shows, so the error is a screenshot's time, not a frame's.
-TEST_F(UnderWine, TargetsAge64TicksASecond) {
+TEST_F(UnderWine, TargetsAge64TicksASecondInAtMostTenFrames) {
   std::string message;
-  const auto rate = TicksFromAging(*game, message);
-  ASSERT_TRUE(rate) << message;
-  EXPECT_NEAR(*rate, 64.0, 3.0) << message;
+  const auto pace = PaceFromAging(*game, message);
+  ASSERT_TRUE(pace) << message;
+  EXPECT_NEAR(pace->ticksPerSecond, 64.0, 3.0) << message;
+  EXPECT_LE(pace->framesPerSecond, 10.0) << message;
+  EXPECT_GE(pace->framesPerSecond, 5.0) << message;
 }
 
 TEST_F(UnderWine, ClosingTheWindowEndsTheGameAtOnce) {

@@ -202,7 +202,8 @@ class Browser:
             wait_until(lambda: port_file.exists() and port_file.read_text().count("\n") >= 1, 30,
                        "Chromium's DevTools port")
             port = int(port_file.read_text().split("\n")[0])
-            targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10))
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as answer:
+                targets = json.load(answer)
             page = next(t for t in targets if t["type"] == "page")
             self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30,
                                                       suppress_origin=True)
@@ -307,10 +308,17 @@ class Firefox:
 
     @staticmethod
     def connect(port):
+        # The socket is ours to close: websocket-client leaves the one it made open when the
+        # connection is refused (as it is until Firefox listens).
+        try:
+            sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+        except OSError:
+            return None
         try:
             return websocket.create_connection(f"ws://127.0.0.1:{port}/session", timeout=30,
-                                               suppress_origin=True)
+                                               suppress_origin=True, socket=sock)
         except (OSError, websocket.WebSocketException):
+            sock.close()
             return None
 
     def call(self, method, reply_within=None, **params):

@@ -7,6 +7,7 @@ Usage: web_test.py BUILD_WEB_DIR RESOURCE_DIR ENGINE [unittest arguments]
 """
 import atexit
 import base64
+import gc
 import gzip
 import io
 import json
@@ -19,6 +20,7 @@ import sys
 import tempfile
 import time
 import unittest
+import warnings
 
 from PIL import Image
 
@@ -45,6 +47,8 @@ NOTES = {
 
 # Records what every buffer source that starts holds, before the page's own scripts run; and when
 # it starts: in the task of the last press (before any timer after it), and how long after it.
+# It never reads the context's outputLatency or baseLatency: in Firefox with PulseAudio, that read
+# while a sound plays can deadlock the page's process with the audio process for good.
 SOUND_PROBE = """
 window.plokStarts = [];
 addEventListener("mousedown", (e) => {
@@ -74,8 +78,7 @@ AudioBufferSourceNode.prototype.start = function (...args) {
                           head: Array.from(samples.subarray(0, 256)),
                           inPressTask: window.plokInPressTask === true,
                           afterPressMs: performance.now() - window.plokPress,
-                          state: this.context.state, baseLatency: this.context.baseLatency,
-                          outputLatency: this.context.outputLatency});
+                          state: this.context.state});
   return start.apply(this, args);
 };
 """
@@ -498,12 +501,15 @@ class WebGame(unittest.TestCase):
         self.assertEqual(len(starts), 2)
         self.assertTrue(starts[1]["inPressTask"], starts[1])
         self.assertEqual(game.errors(), [])
-        latency = game.browser.evaluate("[Module.plok.audio.baseLatency, Module.plok.audio.outputLatency, "
-                                        "window.plokRunningAfterPressMs]")
+        running = game.browser.evaluate("window.plokRunningAfterPressMs")
+        # The output's latency only where reading it cannot freeze the page (see SOUND_PROBE).
+        latency = ""
+        if ENGINE == "chromium":
+            base, output = game.browser.evaluate("[Module.plok.audio.baseLatency, Module.plok.audio.outputLatency]")
+            latency = f"; baseLatency {base * 1000:.1f} ms, outputLatency {output * 1000:.1f} ms"
         print(f"press to start(): first {starts[0]['afterPressMs']:.1f} ms (context {starts[0]['state']}, "
-              f"running {latency[2]:.1f} ms after the press), "
-              f"second {starts[1]['afterPressMs']:.1f} ms; baseLatency {latency[0] * 1000:.1f} ms, "
-              f"outputLatency {latency[1] * 1000:.1f} ms", file=sys.stderr)
+              f"running {running:.1f} ms after the press), "
+              f"second {starts[1]['afterPressMs']:.1f} ms{latency}", file=sys.stderr)
 
     def test_the_tenth_point_brings_the_red_bonus_along_the_top(self):
         # Presses on the figures the screenshots show, until a red one comes.
@@ -1060,4 +1066,20 @@ class WebGame(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
+    # A socket or file the harness leaves open fails the run: each run opens many, and left open
+    # they pile up in a long run.
+    leaks = []
+    show_warning = warnings.showwarning
+
+    def keep_leaks(message, category, *args, **kwargs):
+        if issubclass(category, ResourceWarning):
+            leaks.append(str(message))
+        show_warning(message, category, *args, **kwargs)
+
+    warnings.simplefilter("default", ResourceWarning)
+    warnings.showwarning = keep_leaks
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2, exit=False).result
+    gc.collect()
+    if leaks:
+        print(f"web_test: the harness left {len(leaks)} resources open", file=sys.stderr)
+    sys.exit(0 if result.wasSuccessful() and not leaks else 1)

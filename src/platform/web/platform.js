@@ -432,6 +432,8 @@ Module.plok = {
     navigator.serviceWorker.register("sw.js").catch(() => {});  // a page that cannot, works online
   },
 
+  // The context's outputLatency and baseLatency are never read: in Firefox with PulseAudio, reading
+  // them while a sound plays can deadlock the page's process with the audio process for good.
   startAudio() {
     this.keepForOffline();
     if (this.audio) return;
