@@ -4,7 +4,7 @@
 # compared; a difference is named with its first differing byte. SHA256SUMS must verify, and the
 # version must be the same in every file's name, the package, its AppStream entry and both exes;
 # lintian --pedantic must have nothing to say of the package.
-# About a minute and a half on two cores, alone (nothing else runs beside it in CTest).
+# Alone in CTest: the two builds take every core.
 set -euo pipefail
 source_dir="$(cd "$1" && pwd)"
 work="$(mktemp -d /tmp/plokplok-release-XXXXXX)"
@@ -13,10 +13,17 @@ fail() { echo "release_test: $*" >&2; exit 1; }
 
 first="$work/one/plokplok"
 second="$work/a-second/clone-of/plokplok-again"
+# Both at once: they share nothing but the machine (and its Emscripten cache, which locks), so
+# where there are cores to spare the second costs little more than the first.
+pids=()
 for clone in "$first" "$second"; do
   git clone -q --no-local "$source_dir" "$clone"
-  (cd "$clone" && bash scripts/release.sh --no-test >"$work/$(basename "$clone").log" 2>&1) ||
-    fail "release.sh failed in $clone: $(tail -20 "$work/$(basename "$clone").log")"
+  (cd "$clone" && bash scripts/release.sh --no-test >"$work/$(basename "$clone").log" 2>&1) &
+  pids+=($!)
+done
+for i in 0 1; do
+  clone=$([ "$i" = 0 ] && echo "$first" || echo "$second")
+  wait "${pids[$i]}" || fail "release.sh failed in $clone: $(tail -20 "$work/$(basename "$clone").log")"
   (cd "$clone/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify in $clone"
 done
 

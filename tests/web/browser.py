@@ -177,36 +177,41 @@ def free_port():
 BUTTONS = {"left": 0, "middle": 1, "right": 2, "back": 3, "forward": 4}
 
 
+def spawn(argv, env=None, **options):
+    """Starts a browser's process in a session of its own, so that stop() ends it with every
+    process it starts."""
+    return subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True, env=env, **options)
+
+
 class Browser:
-    """A headless Chromium with one page, driven over its DevTools WebSocket."""
+    """A headless Chromium with one page, driven over its DevTools WebSocket: a browser of its own,
+    or a tab in a browser context of its own (its own storage, caches and service workers) in a
+    browser that start_shared() left running, thrown away with the tab."""
     name = "chromium"
     preloads = True  # can add a script that runs before the page's own
     buttons = ("left", "middle", "right", "back", "forward")
 
-    def __init__(self, width=1024, height=768, env=None, languages=None):
-        """languages: the player's languages, most wanted first, as the browser's settings list them."""
-        self.profile = tempfile.mkdtemp(prefix="plokplok-chromium-")
-        spoken = [f"--lang={languages[0]}", "--accept-lang=" + ",".join(languages)] if languages else []
-        self.process = subprocess.Popen(
-            [CHROMIUM, "--headless=new", "--no-sandbox", "--remote-debugging-port=0", *spoken,
-             f"--user-data-dir={self.profile}",
-             # Full speed when nobody looks at the page: a headless page counts as hidden.
-             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-             "--disable-backgrounding-occluded-windows",
-             # This machine's network is closed: no calls home.
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--no-first-run", "--disable-quic", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, env=env)
-        port_file = pathlib.Path(self.profile, "DevToolsActivePort")
+    def __init__(self, width=1024, height=768, env=None, languages=None, shared=None):
+        """languages: the player's languages, most wanted first, as the browser's settings list them.
+        shared: the state start_shared() answered."""
+        self.process = self.profile = self.socket = self.browser_socket = None
         try:
-            wait_until(lambda: port_file.exists() and port_file.read_text().count("\n") >= 1, 30,
-                       "Chromium's DevTools port")
-            port = int(port_file.read_text().split("\n")[0])
-            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as answer:
-                targets = json.load(answer)
-            page = next(t for t in targets if t["type"] == "page")
-            self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30,
-                                                      suppress_origin=True)
+            if shared:
+                port = shared["port"]
+                self.browser_socket = websocket.create_connection(f"ws://127.0.0.1:{port}{shared['path']}",
+                                                                  timeout=30, suppress_origin=True)
+                # Thrown away with its tabs when this connection closes, however this program ends.
+                context = self.browser_call("Target.createBrowserContext", disposeOnDetach=True)
+                target = self.browser_call("Target.createTarget", url="about:blank",
+                                           browserContextId=context["browserContextId"])
+                url = f"ws://127.0.0.1:{port}/devtools/page/{target['targetId']}"
+            else:
+                self.profile, self.process = self.launch(env, languages)
+                port, _ = self.endpoint(self.profile)
+                with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as answer:
+                    url = next(t for t in json.load(answer) if t["type"] == "page")["webSocketDebuggerUrl"]
+            self.socket = websocket.create_connection(url, timeout=30, suppress_origin=True)
         except BaseException:
             self.close()
             raise
@@ -217,6 +222,53 @@ class Browser:
         self.call("Network.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                   mobile=False)
+
+    @staticmethod
+    def launch(env=None, languages=None):
+        """A new Chromium on a new profile: the profile's folder and the process."""
+        profile = tempfile.mkdtemp(prefix="plokplok-chromium-")
+        spoken = [f"--lang={languages[0]}", "--accept-lang=" + ",".join(languages)] if languages else []
+        # Chromium's sandbox cannot start as root; the players' browsers keep it.
+        sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
+        return profile, spawn(
+            [CHROMIUM, "--headless=new", *sandbox, "--remote-debugging-port=0", *spoken,
+             f"--user-data-dir={profile}",
+             # Full speed when nobody looks at the page: a headless page counts as hidden.
+             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+             "--disable-backgrounding-occluded-windows",
+             # This machine's network is closed: no calls home.
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--no-first-run", "--disable-quic", "about:blank"], env=env)
+
+    @staticmethod
+    def endpoint(profile):
+        """The DevTools port of the Chromium on profile, and the path of its browser endpoint."""
+        port_file = pathlib.Path(profile, "DevToolsActivePort")
+        wait_until(lambda: port_file.exists() and port_file.read_text().count("\n") >= 1, 30,
+                   "Chromium's DevTools port")
+        port, path = port_file.read_text().split("\n")[:2]
+        return int(port), path
+
+    @classmethod
+    def start_shared(cls):
+        profile, process = cls.launch()
+        try:
+            port, path = cls.endpoint(profile)
+        except BaseException:
+            stop(process)
+            shutil.rmtree(profile, ignore_errors=True)
+            raise
+        return {"pids": [process.pid], "folders": [profile], "port": port, "path": path}
+
+    def browser_call(self, method, **params):
+        """A command to the whole browser (not the page), over its own connection."""
+        self.browser_socket.send(json.dumps({"id": 1, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.browser_socket.recv())
+            if message.get("id") == 1:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
 
     def call(self, method, **params):
         self.next_id += 1
@@ -266,45 +318,85 @@ class Browser:
                   buttons=0, clickCount=1)
 
     def close(self):
-        with contextlib.suppress(Exception):
-            self.socket.close()
-        stop(self.process)
-        shutil.rmtree(self.profile, ignore_errors=True)
+        # The browser context goes with the browser connection (disposeOnDetach).
+        for connection in (self.socket, self.browser_socket):
+            if connection:
+                with contextlib.suppress(Exception):
+                    connection.close()
+        if self.process:
+            stop(self.process)
+        if self.profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 Chromium = Browser
 
 
 class Firefox:
-    """A headless Firefox ESR with one tab, driven over WebDriver BiDi."""
+    """A headless Firefox ESR with one tab, driven over WebDriver BiDi: a browser of its own, or a
+    tab in a user context of its own (its own storage, caches and service workers) in a browser
+    that start_shared() left running, thrown away with the session."""
     name = "firefox"
     preloads = True
     buttons = ("left", "middle", "right")
 
-    def __init__(self, width=1024, height=768, env=None, prefs=None, languages=None):
+    def __init__(self, width=1024, height=768, env=None, prefs=None, languages=None, shared=None):
         """prefs: Firefox preferences set in the profile's user.js, as players set them. languages:
-        the player's languages, most wanted first (the "Choose your preferred language" list)."""
-        prefs = dict(prefs or {})
-        if languages:
-            prefs["intl.accept_languages"] = ",".join(languages)
-        self.profile = tempfile.mkdtemp(prefix="plokplok-firefox-")
-        pathlib.Path(self.profile, "user.js").write_text(
-            "".join(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in (prefs or {}).items()))
-        port = free_port()
-        self.process = subprocess.Popen(
-            ["firefox-esr", "--headless", "--no-remote", "--profile", self.profile,
-             f"--remote-debugging-port={port}"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True, env=env)
+        the player's languages, most wanted first (the "Choose your preferred language" list).
+        shared: the state start_shared() answered."""
+        self.process = self.profile = self.socket = self.user_context = None
         self.next_id = 0
         try:
+            if shared:
+                port = shared["port"]
+            else:
+                self.profile, self.process, port = self.launch(env, prefs, languages)
             self.socket = wait_until(lambda: self.connect(port), 30, "Firefox's WebDriver BiDi endpoint", 0.1)
             self.call("session.new", capabilities={})
-            self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+            if shared:
+                self.user_context = self.call("browser.createUserContext")["userContext"]
+                self.context = self.call("browsingContext.create", type="tab",
+                                         userContext=self.user_context)["context"]
+            else:
+                self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
             self.call("browsingContext.setViewport", context=self.context,
                       viewport={"width": width, "height": height})
         except BaseException:
             self.close()
             raise
+
+    @staticmethod
+    def launch(env=None, prefs=None, languages=None):
+        """A new Firefox on a new profile: the profile's folder, the process and its BiDi port."""
+        prefs = dict(prefs or {})
+        if languages:
+            prefs["intl.accept_languages"] = ",".join(languages)
+        profile = tempfile.mkdtemp(prefix="plokplok-firefox-")
+        pathlib.Path(profile, "user.js").write_text(
+            "".join(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items()))
+        port = free_port()
+        return profile, spawn(["firefox-esr", "--headless", "--no-remote", "--profile", profile,
+                               f"--remote-debugging-port={port}"], env=env), port
+
+    @classmethod
+    def start_shared(cls):
+        profile, process, port = cls.launch()
+        # Ready once it takes connections; a session is each test's own.
+        try:
+            wait_until(lambda: cls.listening(port), 30, "Firefox's WebDriver BiDi endpoint", 0.1)
+        except BaseException:
+            stop(process)
+            shutil.rmtree(profile, ignore_errors=True)
+            raise
+        return {"pids": [process.pid], "folders": [profile], "port": port}
+
+    @staticmethod
+    def listening(port):
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return True
+        except OSError:
+            return False
 
     @staticmethod
     def connect(port):
@@ -353,7 +445,7 @@ class Firefox:
         self.call("browsingContext.navigate", context=self.context, url=url, wait="none")
 
     def add_probe(self, source):
-        self.call("script.addPreloadScript", functionDeclaration=f"() => {{ {source} }}")
+        self.call("script.addPreloadScript", functionDeclaration=f"() => {{ {source} }}", contexts=[self.context])
 
     def screenshot(self, clip=None):
         params = {"context": self.context}
@@ -373,42 +465,43 @@ class Firefox:
                   actions=[pointer_press(*start, button, end)])
 
     def close(self):
-        with contextlib.suppress(Exception):
-            self.socket.close()
-        stop(self.process)
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.socket:
+            with contextlib.suppress(Exception):
+                if self.user_context:
+                    self.call("browser.removeUserContext", reply_within=10, userContext=self.user_context)
+                if not self.process:
+                    self.call("session.end", reply_within=10)  # the shared browser takes the next test's
+            with contextlib.suppress(Exception):
+                self.socket.close()
+        if self.process:
+            stop(self.process)
+        if self.profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 class WebKit:
-    """WebKitGTK's MiniBrowser with one page, driven by WebKitWebDriver, in an Xvfb of its own."""
+    """WebKitGTK's MiniBrowser with one page, driven by WebKitWebDriver, in an Xvfb of its own: a
+    driver of its own, or one that start_shared() left running. Each session is a new MiniBrowser,
+    thrown away with it."""
     name = "webkit"
     preloads = False  # WebDriver classic cannot add a script before the page's own
     buttons = ("left", "middle", "right")
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
-    def __init__(self, width=1024, height=768, env=None, languages=None):
+    def __init__(self, width=1024, height=768, env=None, languages=None, shared=None):
         """languages: the player's languages, most wanted first. WebKitGTK gives the page one, its
-        process's locale (LC_MESSAGES), so only the first counts: ja_JP.UTF-8 for Japanese, else C.UTF-8."""
+        process's locale (LC_MESSAGES), so only the first counts: ja_JP.UTF-8 for Japanese, else C.UTF-8.
+        shared: the state start_shared() answered."""
         if languages:
             locale = {"ja": "ja_JP.UTF-8"}.get(languages[0].split("-")[0], "C.UTF-8")
             env = dict(env or os.environ, LANG=locale, LC_ALL="", LC_MESSAGES="", LANGUAGE="")
-        self.xvfb = self.driver = None
+        self.processes = []
         self.session = None
         try:
-            read, write = os.pipe()
-            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                                          "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL,
-                                         start_new_session=True)
-            os.close(write)
-            with os.fdopen(read) as displayfd:
-                display = displayfd.readline().strip()
-            port = free_port()
-            self.base = f"http://127.0.0.1:{port}"
-            self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
-                                           env=dict(env or os.environ, DISPLAY=":" + display),
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                           start_new_session=True)
-            wait_until(lambda: self.ready(), 30, "WebKitWebDriver", 0.1)
+            if shared:
+                self.base = shared["base"]
+            else:
+                self.processes, self.base = self.launch(env)
             self.session = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": {"binary": self.MINIBROWSER, "args": ["--automation"]}}}})["sessionId"]
             # The window's frame and toolbar are not the page's: the viewport is made the size asked.
@@ -420,21 +513,44 @@ class WebKit:
             self.close()
             raise
 
-    def ready(self):
+    @classmethod
+    def launch(cls, env=None):
+        """An Xvfb and a WebKitWebDriver on it: the processes, and the driver's address."""
+        processes = []
         try:
-            return self.request("GET", "/status", timeout=2) is not None
+            read, write = os.pipe()
+            processes.append(subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                               "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                              start_new_session=True))
+            os.close(write)
+            with os.fdopen(read) as displayfd:
+                display = displayfd.readline().strip()
+            port = free_port()
+            base = f"http://127.0.0.1:{port}"
+            processes.append(spawn(["WebKitWebDriver", f"--port={port}"],
+                                   env=dict(env or os.environ, DISPLAY=":" + display)))
+            wait_until(lambda: cls.ready(base), 30, "WebKitWebDriver", 0.1)
+        except BaseException:
+            for process in processes:
+                stop(process)
+            raise
+        return processes, base
+
+    @classmethod
+    def start_shared(cls):
+        processes, base = cls.launch()
+        return {"pids": [p.pid for p in processes], "folders": [], "base": base}
+
+    @staticmethod
+    def ready(base):
+        try:
+            return request(base, "GET", "/status", timeout=2) is not None
         except OSError:
             return False
 
     def request(self, method, path, body=None, timeout=60):
-        data = json.dumps(body).encode() if body is not None else None
-        request = urllib.request.Request(self.base + path, data=data, method=method,
-                                         headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(request, timeout=timeout) as answer:
-                return json.load(answer)["value"]
-        except urllib.error.HTTPError as error:
-            raise RuntimeError(f"{method} {path}: {error.read().decode(errors='replace')}") from None
+        return request(self.base, method, path, body, timeout)
 
     def evaluate(self, expression, await_promise=False):
         value = self.request("POST", f"/session/{self.session}/execute/async", {"args": [], "script": f"""
@@ -467,9 +583,20 @@ class WebKit:
         if self.session:
             with contextlib.suppress(Exception):
                 self.request("DELETE", f"/session/{self.session}", timeout=10)
-        for process in (self.driver, self.xvfb):
-            if process:
-                stop(process)
+        for process in reversed(self.processes):
+            stop(process)
+
+
+def request(base, method, path, body=None, timeout=60):
+    """A W3C WebDriver request to the driver at base; answers its value."""
+    data = json.dumps(body).encode() if body is not None else None
+    asked = urllib.request.Request(base + path, data=data, method=method, headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(asked, timeout=timeout) as answer:
+            return json.load(answer)["value"]
+    except urllib.error.HTTPError as error:
+        with error:
+            raise RuntimeError(f"{method} {path}: {error.read().decode(errors='replace')}") from None
 
 
 def pointer_press(x, y, button, end=None):
@@ -489,3 +616,61 @@ def stop(process):
 
 
 ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
+
+
+def start_shared(engine, state):
+    """Starts a browser of engine for many test programs to open their pages in, and leaves it
+    running; writes what they need to reach it, and what stop_shared() ends, to the file state. A
+    browser that an earlier run left there is ended first."""
+    stop_shared(state)
+    shared = ENGINES[engine].start_shared()
+    shared["engine"] = engine
+    partial = pathlib.Path(f"{state}.partial")
+    partial.write_text(json.dumps(shared))
+    partial.replace(state)
+
+
+def stop_shared(state):
+    """Ends the browser that start_shared() left running, if there is one, with its processes."""
+    path = pathlib.Path(state)
+    if not path.exists():
+        return
+    shared = json.loads(path.read_text())
+    for pid in shared["pids"]:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(pid, 9)
+    # Not this program's children: they are gone once the system has reaped them.
+    wait_until(lambda: not any(alive(pid) for pid in shared["pids"]), 10, "the shared browser to end", 0.05)
+    for folder in shared["folders"]:
+        shutil.rmtree(folder, ignore_errors=True)
+    path.unlink()
+
+
+def alive(pid):
+    """Whether pid still runs (a process ended but not yet reaped does not)."""
+    try:
+        return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def shared_browser(engine):
+    """The state of the browser of engine that the file PLOKPLOK_SHARED_BROWSER names, or None:
+    without one, each page gets a browser of its own."""
+    state = os.environ.get("PLOKPLOK_SHARED_BROWSER")
+    if not state or not pathlib.Path(state).exists():
+        return None
+    shared = json.loads(pathlib.Path(state).read_text())
+    if shared["engine"] != engine:
+        raise RuntimeError(f"{state} holds a {shared['engine']} browser, not {engine}")
+    return shared
+
+
+if __name__ == "__main__":
+    # browser.py start ENGINE STATE: a browser left running for the tests; browser.py stop STATE.
+    if len(sys.argv) == 4 and sys.argv[1] == "start" and sys.argv[2] in ENGINES:
+        start_shared(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 3 and sys.argv[1] == "stop":
+        stop_shared(sys.argv[2])
+    else:
+        sys.exit(f"usage: {sys.argv[0]} start {{{','.join(ENGINES)}}} STATE | stop STATE")

@@ -24,7 +24,7 @@ import warnings
 
 from PIL import Image
 
-from browser import ENGINES, PageServer, SoundServer, wait_until
+from browser import ENGINES, PageServer, SoundServer, shared_browser, wait_until
 
 BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path("build-web")
 SITE = BUILD / "site"
@@ -208,7 +208,8 @@ def chromium_only(test):
 
 
 class Game:
-    """The page served from the build, open in a fresh browser of the engine under test."""
+    """The page served from the build, open in a browser of the engine under test: one of its own,
+    or a context of its own in the browser the run shares (see browser.shared_browser)."""
 
     def __init__(self, missing=(), probes=(), screen=None, folder=SITE, sound=None, path="", prefs=None,
                  languages=None):
@@ -225,7 +226,10 @@ class Game:
             options = {"prefs": prefs} if prefs else {}
             if languages:
                 options["languages"] = languages
-            self.browser = engine(env=sound.env() if sound else None, **options)
+            # A page that needs no browser of its own (another environment, settings or languages)
+            # gets a context of its own in the shared browser, where the run keeps one.
+            shared = None if sound or options else shared_browser(ENGINE)
+            self.browser = engine(env=sound.env() if sound else None, shared=shared, **options)
             if screen:
                 width, height, ratio, mobile = screen
                 self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
