@@ -14,6 +14,16 @@
 #include "ScoreLine.h"
 #include "XSession.h"
 
+// Before a test program's first test: text drawing, to read the score line with, and the shared
+// X server.
+class TextDrawingOnTheSharedServer : public ::testing::Environment {
+public:
+  void SetUp() override {
+    StartTextDrawing();
+    SharedServer();
+  }
+};
+
 // Closes the game as a window manager does; it must end by itself, with status 0.
 inline void ExpectCleanExit(Game& game) {
   game.RequestClose();

@@ -25,14 +25,7 @@ using namespace vcl;
 namespace {
 using namespace std::chrono_literals;
 
-class TextDrawing : public ::testing::Environment {
-public:
-  void SetUp() override {
-    StartTextDrawing();
-    SharedServer();
-  }
-};
-[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawingOnTheSharedServer);
 
 class UnderAWindowManager : public ::testing::Test {
 protected:

@@ -19,14 +19,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-class TextDrawing : public ::testing::Environment {
-public:
-  void SetUp() override {
-    StartTextDrawing();
-    SharedServer();
-  }
-};
-[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawingOnTheSharedServer);
 
 class Played : public ::testing::Test {
 protected:

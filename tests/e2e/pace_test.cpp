@@ -9,14 +9,7 @@
 #include "ScoreLine.h"
 
 namespace {
-class TextDrawing : public ::testing::Environment {
-public:
-  void SetUp() override {
-    StartTextDrawing();
-    SharedServer();
-  }
-};
-[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawingOnTheSharedServer);
 
 // A target's grey is its age in ticks: over three seconds it must brighten by 64 +- 3 a second.
 // Frames come at most every 0.1 s, about nine a second at 64 ticks (the first pass at least 0.1 s
