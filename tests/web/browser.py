@@ -480,28 +480,38 @@ class Firefox:
 
 
 class WebKit:
-    """WebKitGTK's MiniBrowser with one page, driven by WebKitWebDriver, in an Xvfb of its own: a
-    driver of its own, or one that start_shared() left running. Each session is a new MiniBrowser,
-    thrown away with it."""
+    """WebKitGTK's MiniBrowser with one page, driven by WebKitWebDriver, in an Xvfb of its own.
+    Never shared: a driver kept for many sessions saved under 0.1 s a page, and on a busy machine
+    its update scenario then failed 1 run in 6 (the new service worker not taking over in 80 s),
+    against none in 18 with a driver of its own."""
     name = "webkit"
     preloads = False  # WebDriver classic cannot add a script before the page's own
     buttons = ("left", "middle", "right")
     MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
-    def __init__(self, width=1024, height=768, env=None, languages=None, shared=None):
+    def __init__(self, width=1024, height=768, env=None, languages=None):
         """languages: the player's languages, most wanted first. WebKitGTK gives the page one, its
-        process's locale (LC_MESSAGES), so only the first counts: ja_JP.UTF-8 for Japanese, else C.UTF-8.
-        shared: the state start_shared() answered."""
+        process's locale (LC_MESSAGES), so only the first counts: ja_JP.UTF-8 for Japanese, else C.UTF-8."""
         if languages:
             locale = {"ja": "ja_JP.UTF-8"}.get(languages[0].split("-")[0], "C.UTF-8")
             env = dict(env or os.environ, LANG=locale, LC_ALL="", LC_MESSAGES="", LANGUAGE="")
-        self.processes = []
+        self.xvfb = self.driver = None
         self.session = None
         try:
-            if shared:
-                self.base = shared["base"]
-            else:
-                self.processes, self.base = self.launch(env)
+            read, write = os.pipe()
+            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL,
+                                         start_new_session=True)
+            os.close(write)
+            with os.fdopen(read) as displayfd:
+                display = displayfd.readline().strip()
+            port = free_port()
+            self.base = f"http://127.0.0.1:{port}"
+            self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
+                                           env=dict(env or os.environ, DISPLAY=":" + display),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True)
+            wait_until(lambda: self.ready(), 30, "WebKitWebDriver", 0.1)
             self.session = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": {"binary": self.MINIBROWSER, "args": ["--automation"]}}}})["sessionId"]
             # The window's frame and toolbar are not the page's: the viewport is made the size asked.
@@ -513,44 +523,21 @@ class WebKit:
             self.close()
             raise
 
-    @classmethod
-    def launch(cls, env=None):
-        """An Xvfb and a WebKitWebDriver on it: the processes, and the driver's address."""
-        processes = []
+    def ready(self):
         try:
-            read, write = os.pipe()
-            processes.append(subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                                               "-nolisten", "tcp"], pass_fds=(write,), stdin=subprocess.DEVNULL,
-                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                              start_new_session=True))
-            os.close(write)
-            with os.fdopen(read) as displayfd:
-                display = displayfd.readline().strip()
-            port = free_port()
-            base = f"http://127.0.0.1:{port}"
-            processes.append(spawn(["WebKitWebDriver", f"--port={port}"],
-                                   env=dict(env or os.environ, DISPLAY=":" + display)))
-            wait_until(lambda: cls.ready(base), 30, "WebKitWebDriver", 0.1)
-        except BaseException:
-            for process in processes:
-                stop(process)
-            raise
-        return processes, base
-
-    @classmethod
-    def start_shared(cls):
-        processes, base = cls.launch()
-        return {"pids": [p.pid for p in processes], "folders": [], "base": base}
-
-    @staticmethod
-    def ready(base):
-        try:
-            return request(base, "GET", "/status", timeout=2) is not None
+            return self.request("GET", "/status", timeout=2) is not None
         except OSError:
             return False
 
     def request(self, method, path, body=None, timeout=60):
-        return request(self.base, method, path, body, timeout)
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as answer:
+                return json.load(answer)["value"]
+        except urllib.error.HTTPError as error:
+            raise RuntimeError(f"{method} {path}: {error.read().decode(errors='replace')}") from None
 
     def evaluate(self, expression, await_promise=False):
         value = self.request("POST", f"/session/{self.session}/execute/async", {"args": [], "script": f"""
@@ -583,20 +570,9 @@ class WebKit:
         if self.session:
             with contextlib.suppress(Exception):
                 self.request("DELETE", f"/session/{self.session}", timeout=10)
-        for process in reversed(self.processes):
-            stop(process)
-
-
-def request(base, method, path, body=None, timeout=60):
-    """A W3C WebDriver request to the driver at base; answers its value."""
-    data = json.dumps(body).encode() if body is not None else None
-    asked = urllib.request.Request(base + path, data=data, method=method, headers={"Content-Type": "application/json"})
-    try:
-        with urllib.request.urlopen(asked, timeout=timeout) as answer:
-            return json.load(answer)["value"]
-    except urllib.error.HTTPError as error:
-        with error:
-            raise RuntimeError(f"{method} {path}: {error.read().decode(errors='replace')}") from None
+        for process in (self.driver, self.xvfb):
+            if process:
+                stop(process)
 
 
 def pointer_press(x, y, button, end=None):
@@ -616,6 +592,7 @@ def stop(process):
 
 
 ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
+SHARED_ENGINES = ("chromium", "firefox")  # those whose one browser can serve many test programs
 
 
 def start_shared(engine, state):
@@ -668,9 +645,9 @@ def shared_browser(engine):
 
 if __name__ == "__main__":
     # browser.py start ENGINE STATE: a browser left running for the tests; browser.py stop STATE.
-    if len(sys.argv) == 4 and sys.argv[1] == "start" and sys.argv[2] in ENGINES:
+    if len(sys.argv) == 4 and sys.argv[1] == "start" and sys.argv[2] in SHARED_ENGINES:
         start_shared(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "stop":
         stop_shared(sys.argv[2])
     else:
-        sys.exit(f"usage: {sys.argv[0]} start {{{','.join(ENGINES)}}} STATE | stop STATE")
+        sys.exit(f"usage: {sys.argv[0]} start {{{','.join(SHARED_ENGINES)}}} STATE | stop STATE")

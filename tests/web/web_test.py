@@ -229,7 +229,9 @@ class Game:
             # A page that needs no browser of its own (another environment, settings or languages)
             # gets a context of its own in the shared browser, where the run keeps one.
             shared = None if sound or options else shared_browser(ENGINE)
-            self.browser = engine(env=sound.env() if sound else None, shared=shared, **options)
+            if shared:
+                options["shared"] = shared
+            self.browser = engine(env=sound.env() if sound else None, **options)
             if screen:
                 width, height, ratio, mobile = screen
                 self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
@@ -657,8 +659,11 @@ class WebGame(unittest.TestCase):
     def test_the_site_folder_holds_exactly_what_the_page_loads_and_its_licence(self):
         game = self.open()
         game.wait_for_first_frame()
+        # Read once the worker is active: while it installs, its cache holds the files it has
+        # fetched so far.
         kept = wait_until(lambda: game.browser.evaluate(
-            "caches.keys().then(k => k.length ? caches.open(k[0]).then(c => c.keys())"
+            "navigator.serviceWorker.getRegistration().then(w => w && w.active ? caches.keys() : [])"
+            ".then(k => k.length ? caches.open(k[0]).then(c => c.keys())"
             ".then(r => r.map(q => q.url)) : null)", await_promise=True), 20, "the service worker's files")
         page = {u[len(game.server.url):].split("?")[0] or "index.html" for u in game.loaded()}
         html = (SITE / "index.html").read_text()
