@@ -8,21 +8,28 @@
 set -euo pipefail
 source_dir="$(cd "$1" && pwd)"
 work="$(mktemp -d /tmp/plokplok-release-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+pids=()
+# Each build in a session of its own, so that a failing run stops the other one whole.
+stop_builds() {
+  for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  wait || true
+}
+trap 'stop_builds; rm -rf "$work"' EXIT
 fail() { echo "release_test: $*" >&2; exit 1; }
 
 first="$work/one/plokplok"
 second="$work/a-second/clone-of/plokplok-again"
+clones=("$first" "$second")
 # Both at once: they share nothing but the machine (and its Emscripten cache, which locks), so
 # where there are cores to spare the second costs little more than the first.
-pids=()
-for clone in "$first" "$second"; do
+for clone in "${clones[@]}"; do
   git clone -q --no-local "$source_dir" "$clone"
-  (cd "$clone" && bash scripts/release.sh --no-test >"$work/$(basename "$clone").log" 2>&1) &
+  setsid bash -c 'cd "$1" && exec bash scripts/release.sh --no-test' release "$clone" \
+    >"$work/$(basename "$clone").log" 2>&1 &
   pids+=($!)
 done
 for i in 0 1; do
-  clone=$([ "$i" = 0 ] && echo "$first" || echo "$second")
+  clone="${clones[$i]}"
   wait "${pids[$i]}" || fail "release.sh failed in $clone: $(tail -20 "$work/$(basename "$clone").log")"
   (cd "$clone/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify in $clone"
 done
