@@ -109,8 +109,8 @@ inline std::set<std::uint32_t> ForeignColours(const Screenshot& shot) {
 // The field drawn at a whole scale factor, as the player's desktop shows it. shoot: the field's
 // device pixels; press: a press at device pixel (x, y) of the field; shows: whether the score line
 // reads that text at the scale. Once a figure is well visible, the picture holds no colour a
-// frame does not (nothing smoothed or blended); a press on the second device pixel of a figure's
-// field pixel, which maps back right only by the scale, is a hit; one on the field's last device
+// frame does not (nothing smoothed or blended); a press on the last device pixel of a figure's
+// field pixel, which maps back to it only by the scale, is a hit; one on the field's last device
 // pixel, beyond every figure's box, a miss.
 inline void ExpectScaledFieldExactAndPressesMappedBack(const std::function<Screenshot()>& shoot,
                                                        const std::function<void(int, int)>& press,
