@@ -6,6 +6,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <functional>
+#include <iostream>
 #include <set>
 #include <string>
 
@@ -65,6 +66,20 @@ inline void ExpectReticleOverTheField(const Game& game, int factor = 1) {
   }
   EXPECT_EQ(wrong, 0);
   XFree(cursor);
+}
+
+// A target's grey is its age in ticks: over some three seconds it must brighten by 64 +- 3 a
+// second. Frames come at most every 0.1 s, about nine a second at 64 ticks (the first pass at
+// least 0.1 s after a frame draws): more than ten would be a frame drawn early; fewer than five, a
+// loop that falls behind.
+inline void ExpectTargetsAge64TicksASecondInAtMostTenFrames(const Game& game) {
+  std::string message;
+  const auto pace = PaceFromAging(game, message);
+  ASSERT_TRUE(pace) << message;
+  EXPECT_NEAR(pace->ticksPerSecond, 64.0, 3.0) << message;
+  EXPECT_LE(pace->framesPerSecond, 10.0) << message;
+  EXPECT_GE(pace->framesPerSecond, 5.0) << message;
+  std::cout << "pace: " << message << "\n";
 }
 
 // Hits the visible figures one by one, each shot a point, until the red bonus shows: it comes in

@@ -72,16 +72,8 @@ TEST_F(UnderWine, EveryButtonOnAnEmptyPointIsAMissTheActivatingPressToo) {
 
 TEST_F(UnderWine, TenthPointBringsTheRedBonusAlongTheTop) { ExpectTenthPointBringsTheBonusAlongTheTop(*game); }
 
-// A target's grey is its age in ticks: over three seconds it must brighten by 64 +- 3 a second.
 // Each grey is timed when it first shows, so the error is a screenshot's time, not a frame's.
-TEST_F(UnderWine, TargetsAge64TicksASecondInAtMostTenFrames) {
-  std::string message;
-  const auto pace = PaceFromAging(*game, message);
-  ASSERT_TRUE(pace) << message;
-  EXPECT_NEAR(pace->ticksPerSecond, 64.0, 3.0) << message;
-  EXPECT_LE(pace->framesPerSecond, 10.0) << message;
-  EXPECT_GE(pace->framesPerSecond, 5.0) << message;
-}
+TEST_F(UnderWine, TargetsAge64TicksASecondInAtMostTenFrames) { ExpectTargetsAge64TicksASecondInAtMostTenFrames(*game); }
 
 TEST_F(UnderWine, ClosingTheWindowEndsTheGameAtOnce) {
   game->RequestClose();
