@@ -31,14 +31,17 @@ while(i LESS caption_length)
 endwhile()
 # The manifest's name is the caption as JSON, whose \uXXXX escapes are the C++ ones.
 set(PLOKPLOK_TITLE_JSON "${PLOKPLOK_CAPTION_ESCAPED}")
-# The page's title is filled in now; its build id once the program is linked (site.cmake).
-set(PLOKPLOK_BUILD "@PLOKPLOK_BUILD@")
+# The page's title is filled in now; its files' names once the program is linked (site.cmake).
+foreach(name START SCRIPT STYLE FONT)
+  set(PLOKPLOK_${name} "@PLOKPLOK_${name}@")
+endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/web/index.html.in ${CMAKE_BINARY_DIR}/index.html.in @ONLY)
 
 # A build of the game linked from TARGET with the link options given after it, as a site in
 # the folder SITE: the program, the page's files and its service worker.
 function(plokplok_site target site)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME plokplok SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
+  set(link ${CMAKE_BINARY_DIR}/link/${target})  # the linker's output, before it is named (site.cmake)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME plokplok SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${link})
   target_link_options(${target} PRIVATE ${PLOKPLOK_WEB_LINK_OPTIONS} ${ARGN})
   get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
   set(all ALL)
@@ -46,29 +49,28 @@ function(plokplok_site target site)
     set(all "")
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/packaging/web/manifest.webmanifest.in ${site}/manifest.webmanifest @ONLY)
-  foreach(file plokgothic.woff2 font-licence.txt icon-192.png icon-512.png)
+  foreach(file font-licence.txt icon-192.png icon-512.png)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/web/${file} ${site}/${file} COPYONLY)
   endforeach()
   configure_file(${CMAKE_SOURCE_DIR}/resources/MAINICON.ico ${site}/favicon.ico COPYONLY)
 
-  # The build's own files (asked for with its id in the URL), then every file the service worker keeps.
-  set(PLOKPLOK_BUILD_FILES plokplok.js plokplok.wasm plokgothic.woff2)
-  set(PLOKPLOK_SITE_FILES index.html page.css ${PLOKPLOK_BUILD_FILES} font-licence.txt favicon.ico icon-192.png
-    icon-512.png manifest.webmanifest)
-  set(PLOKPLOK_INPUTS ${PLOKPLOK_SITE_FILES})  # what site.cmake reads: all but what it writes and the program
-  list(REMOVE_ITEM PLOKPLOK_INPUTS index.html page.css plokplok.js)
-  list(TRANSFORM PLOKPLOK_INPUTS PREPEND ${site}/)
-  string(REPLACE ";" "," PLOKPLOK_BUILD_FILE_NAMES "${PLOKPLOK_BUILD_FILES}")
-  string(REPLACE ";" "," PLOKPLOK_SITE_FILE_NAMES "${PLOKPLOK_SITE_FILES}")
-  set(PLOKPLOK_SITE_SCRIPT ${CMAKE_SOURCE_DIR}/packaging/web/site.cmake)
+  set(web ${CMAKE_SOURCE_DIR}/packaging/web)
+  # The page's start-up script: its Japanese, then what speaks it.
+  set(start ${PLOKPLOK_PAGE_MESSAGES} ${CMAKE_SOURCE_DIR}/src/platform/web/start.js)
+  string(REPLACE ";" "," start_list "${start}")
+  set(script ${CMAKE_SOURCE_DIR}/packaging/web/site.cmake)
+  # Kept by the worker when they come; the page starts without them.
+  set(others favicon.ico icon-192.png icon-512.png manifest.webmanifest font-licence.txt)
+  string(REPLACE ";" "," others "${others}")
   add_custom_command(OUTPUT ${site}/index.html ${site}/page.css ${site}/sw.js
-    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DPAGE=${CMAKE_BINARY_DIR}/index.html.in
-      -DCSS=${CMAKE_SOURCE_DIR}/packaging/web/page.css -DTEMPLATE=${CMAKE_SOURCE_DIR}/packaging/web/sw.js.in
-      -DBUILD_FILES=${PLOKPLOK_BUILD_FILE_NAMES} -DFILES=${PLOKPLOK_SITE_FILE_NAMES} -P ${PLOKPLOK_SITE_SCRIPT}
-    DEPENDS ${target} ${PLOKPLOK_INPUTS} ${CMAKE_BINARY_DIR}/index.html.in ${CMAKE_SOURCE_DIR}/packaging/web/page.css
-      ${CMAKE_SOURCE_DIR}/packaging/web/sw.js.in ${PLOKPLOK_SITE_SCRIPT}
-    COMMENT "Writing the page, its stylesheet and its service worker" VERBATIM)
+    COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DLINK=${link} -DPAGE=${CMAKE_BINARY_DIR}/index.html.in
+      -DSTYLE=${web}/plokplok.css -DFONT_RULE=${web}/page.css -DFONT=${web}/plokgothic.woff2
+      -DSTART=${start_list} -DTEMPLATE=${web}/sw.js.in -DFILES=${others} -P ${script}
+    DEPENDS ${target} ${start} ${CMAKE_BINARY_DIR}/index.html.in ${web}/plokplok.css ${web}/page.css
+      ${web}/plokgothic.woff2 ${web}/sw.js.in ${script}
+    COMMENT "Naming the build's files and writing the page, its font rule and its service worker" VERBATIM)
   add_custom_target(${target}_site ${all} DEPENDS ${site}/index.html ${site}/page.css ${site}/sw.js)
+  add_dependencies(${target}_site page_messages)
 endfunction()
 
 set(PLOKPLOK_SITE ${CMAKE_BINARY_DIR}/site)

@@ -32,7 +32,7 @@ file ipagp.ttf). The subset is made from it by tools/make_web_font.py in the gam
 
 To draw the game with the original font instead: put ipagp.ttf beside index.html and, in the
 @font-face rule of page.css, replace
-    url("plokgothic.woff2?v=...") format("woff2")
+    url("plokgothic.<digest>.woff2") format("woff2")
 with
     url("ipagp.ttf") format("truetype")
 

@@ -6,7 +6,9 @@ Only Debian's chromium, firefox-esr, webkit2gtk-driver, python3-websocket and py
 no downloaded driver binaries.
 """
 import base64
+import collections
 import contextlib
+import hashlib
 import http.server
 import io
 import json
@@ -76,6 +78,12 @@ class SoundServer:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
+# The types a static host gives the site's files.
+TYPES = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+         ".woff2": "font/woff2", ".ttf": "font/ttf", ".png": "image/png", ".ico": "image/vnd.microsoft.icon",
+         ".txt": "text/plain; charset=utf-8", ".webmanifest": "application/manifest+json"}
+
+
 class PageServer:
     """Python's http.server on a free port of 127.0.0.1, serving a folder, and misbehaving the way
     real networks and hosts do when told to. probes: scripts put first in the head of every page
@@ -91,6 +99,15 @@ class PageServer:
     - hold: seconds every request is held before it is dropped unanswered (a weak signal, Wi-Fi
       without internet).
     - dropping: paths dropped unanswered at once, while the rest is served.
+    - stalling: paths whose requests are held unanswered until the server closes (a request that
+      never ends), while the rest is served.
+    - redirects: path -> (status, location) answered for it (a host that sends /x/index.html to
+      /x/); moved: (from, to, status): every path under the folder `from` answered with a redirect
+      to the same path under `to` (a site moved).
+    - headers: path -> extra headers its answer carries (Vary: *); types: path -> the Content-Type
+      it is served with ("" for none at all).
+    Files are served whole with an ETag, and a request that names it gets 304, as static hosts
+    answer; downloads counts, by path, the answers that carried a body.
     """
 
     def __init__(self, folder, missing=(), probes=()):
@@ -101,44 +118,81 @@ class PageServer:
         self.offline = False
         self.hold = 0
         self.dropping = set()
+        self.stalling = set()
+        self.redirects = {}
+        self.moved = None
+        self.headers = {}
+        self.types = {}
         self.requests = []
+        self.downloads = collections.Counter()
         self.probes = list(probes)
         self.closing = threading.Event()
 
-        class Handler(http.server.SimpleHTTPRequestHandler):
+        class Handler(http.server.BaseHTTPRequestHandler):
+            # HTTP/1.1, as hosts answer (Chromium revalidates by ETag only what an HTTP/1.1 server
+            # answered); one request a connection, so that none stays open when the server closes.
+            protocol_version = "HTTP/1.1"
+
             def do_GET(self):
-                path = self.path.split("?")[0].lstrip("/")
+                path = self.path.split("?")[0].split("#")[0].lstrip("/")
                 name = path.rsplit("/", 1)[-1]
                 if name.startswith("plok-probe-"):
                     return self.send_bytes(server.probes[int(name[11:-3])].encode(), "text/javascript")
                 if server.hold:
                     server.closing.wait(server.hold)
-                if server.offline or server.hold or path in server.dropping:
+                if path in server.stalling:
+                    server.closing.wait()
+                if server.offline or server.hold or path in server.dropping or path in server.stalling:
                     self.close_connection = True
                     return
                 server.requests.append(path)
                 if server.status:
-                    self.send_error(server.status)
-                    return
+                    return self.send_status(server.status)
                 if path in server.missing:
-                    self.send_error(404)
-                    return
-                if server.probes and (path == "" or path.endswith("/") or name == "index.html"):
-                    page = server.file(path + ("index.html" if name != "index.html" else "")).read_text()
+                    return self.send_status(404)
+                moved = server.moved
+                if path in server.redirects or (moved and path.startswith(moved[0])):
+                    status, location = server.redirects.get(path) or (moved[2], "/" + moved[1] + path[len(moved[0]):])
+                    return self.send_status(status, {"Location": location})
+                file = server.file(path)
+                if file.is_dir():
+                    if path and not path.endswith("/"):
+                        return self.send_status(301, {"Location": "/" + path + "/"})
+                    file = file / "index.html"
+                if not file.is_file():
+                    return self.send_status(404)
+                body = file.read_bytes()
+                if server.probes and file.name == "index.html":
                     tags = "".join(f'<script src="plok-probe-{i}.js"></script>' for i in range(len(server.probes)))
-                    return self.send_bytes(page.replace("<head>", "<head>" + tags, 1).encode(), "text/html")
-                # Every file served whole: the folder served can change to another build whose files
-                # are older than the first's (the build tree's second site, when only the first was
-                # rebuilt), which a comparison of dates would answer with "not modified".
-                del self.headers["If-Modified-Since"]
-                super().do_GET()
+                    body = body.decode().replace("<head>", "<head>" + tags, 1).encode()
+                kind = server.types.get(path, TYPES.get(file.suffix, "application/octet-stream"))
+                # The folder served can change to another build whose files are older than the
+                # first's: an ETag of the bytes, never a date, says whether a copy is current.
+                tag = '"' + hashlib.sha256(body).hexdigest()[:32] + '"'
+                extra = {"ETag": tag, **server.headers.get(path, {})}
+                if tag in (self.headers.get("If-None-Match") or ""):
+                    return self.send_status(304, extra)
+                server.downloads[path] += 1
+                return self.send_bytes(body, kind, extra)
 
-            def translate_path(self, path):
-                return str(server.file(path.split("?")[0].split("#")[0].lstrip("/")))
+            def send_response(self, status, message=None):
+                super().send_response(status, message)
+                self.send_header("Connection", "close")
+                self.close_connection = True
 
-            def send_bytes(self, body, kind):
+            def send_status(self, status, headers=None):
+                self.send_response(status)
+                for key, value in (headers or {}).items():
+                    self.send_header(key, value)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def send_bytes(self, body, kind, headers=None):
                 self.send_response(200)
-                self.send_header("Content-Type", kind)
+                if kind:
+                    self.send_header("Content-Type", kind)
+                for key, value in (headers or {}).items():
+                    self.send_header(key, value)
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
                 self.wfile.write(body)
@@ -146,8 +200,6 @@ class PageServer:
             def log_message(self, *args):
                 pass
 
-        Handler.extensions_map = {**Handler.extensions_map, ".wasm": "application/wasm",
-                                  ".webmanifest": "application/manifest+json"}
         class Server(http.server.ThreadingHTTPServer):
             def handle_error(self, request, client_address):
                 if not isinstance(sys.exc_info()[1], ConnectionError):  # a browser that gave up waiting

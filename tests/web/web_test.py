@@ -9,6 +9,7 @@ import atexit
 import base64
 import gc
 import gzip
+import hashlib
 import io
 import json
 import math
@@ -202,6 +203,20 @@ def copy_site(site):
     return folder
 
 
+def named(folder, stem, ext):
+    """The name a build's file has in folder: stem.<digest>.ext."""
+    found = [p.name for p in folder.iterdir() if re.fullmatch(rf"{stem}\.[0-9a-f]{{16}}\.{ext}", p.name)]
+    if len(found) != 1:
+        raise AssertionError(f"{stem}.*.{ext} in {folder}: {found}")
+    return found[0]
+
+
+def worker_list(folder):
+    """What the site's service worker keeps: its build's files (name -> SHA-256), and the others."""
+    text = (folder / "sw.js").read_text()
+    return dict(re.findall(r'^  \["([^"]+)", "([0-9a-f]{64})"\],$', text, re.M)), re.findall(r'^  "([^"]+)",$', text, re.M)
+
+
 def chromium_only(test):
     """A scenario that needs Chromium's DevTools (screen emulation, touch, service workers)."""
     return unittest.skipUnless(ENGINE == "chromium", "needs Chromium's DevTools")(test)
@@ -267,25 +282,40 @@ class Game:
             ".then(keys => [n, keys.map(r => r.url)]))))", await_promise=True))
 
     def wait_until_kept(self, folder, path=""):
-        """Waits until the service worker controls the page and keeps every file of the site in
-        folder, served at path; answers the name of the cache that does."""
-        wanted = sorted(self.server.url + path + f for f in
-                        re.findall(r'^  "([^"]+)",$', (folder / "sw.js").read_text(), re.M))
+        """Waits until the service worker controls the page and keeps the whole build of the site
+        in folder, served at path, and the files it keeps beside; answers the name of the cache
+        that keeps the build."""
+        files, others = worker_list(folder)
+        url = self.server.url + path
+        build = sorted([url + "index.html"] + [url + f for f in files])
+        beside = {url + f for f in ["page.css", *others]}
         wait_until(lambda: self.browser.evaluate("navigator.serviceWorker.controller !== null"), 20,
                    "the service worker to take the page")
-        return wait_until(lambda: next((n for n, urls in self.caches().items() if sorted(urls) == wanted), None),
-                          20, "the service worker to keep the site's files")
+        def whole():
+            kept = self.caches()
+            name = next((n for n, urls in kept.items() if " build " in n and sorted(urls) == build), None)
+            folder_cache = next((urls for n, urls in kept.items() if n.endswith(" files") and n.startswith(f"plokplok {url} ")), [])
+            return name if name and beside <= set(folder_cache) else None
+        return wait_until(whole, 20, "the service worker to keep the site's build and files")
+
+    def worker_state(self):
+        """What the service worker remembers: its build's cache ("current"), the one before, the
+        builds that failed."""
+        return self.browser.evaluate(
+            "caches.keys().then(names => names.find(n => n.endsWith(' files')))"
+            ".then(n => n ? caches.open(n).then(c => c.match(new URL('plokplok-worker-state', location.href)))"
+            " : null).then(r => r ? r.json() : null)", await_promise=True)
 
     def build(self):
-        """The build id the running page's script and wasm were asked for with."""
-        return self.browser.evaluate("Module.buildQuery").removeprefix("?v=")
+        """The game's script the running page runs (its name is its contents')."""
+        return self.browser.evaluate("document.querySelector('script[src*=\"plokplok.\"]').getAttribute('src')")
 
     def box(self):
         """The field's box on the page: left, top, width, height in CSS pixels (the message's, where
         the game could not start)."""
         return self.browser.evaluate(
-            "(() => { const c = document.getElementById('frmPlokPlok');"
-            " const r = (c.hidden ? document.getElementById('failure') : c).getBoundingClientRect();"
+            "(() => { const shown = ['frmPlokPlok', 'failure', 'loading'].map(id => document.getElementById(id))"
+            ".find(e => !e.hidden); const r = shown.getBoundingClientRect();"
             " return [r.left, r.top, r.width, r.height]; })()")
 
     def canvas(self):
@@ -356,8 +386,8 @@ class Game:
     def wait_for_first_frame(self):
         # The field's place, final once the game has laid it out (a browser may first put it
         # between pixels).
-        wait_until(lambda: self.browser.evaluate("!!(window.Module && Module.plok && Module.plok.form)"), 20,
-                   "the game's form")
+        wait_until(lambda: self.browser.evaluate(
+            "!!(window.Module && Module.plok && Module.plok.form && !Module.plok.form.hidden)"), 20, "the game's form")
         rect = self.box()
         self.left, self.top = round(rect[0]), round(rect[1])
         if self.scaled:
@@ -612,15 +642,21 @@ class WebGame(unittest.TestCase):
         outside = [u for u in urls if not u.startswith(game.server.url) and not u.startswith("data:")]
         self.assertEqual(outside, [])
         files = {u[len(game.server.url):].split("?")[0] or "index.html" for u in urls if u.startswith(game.server.url)}
-        self.assertTrue({"index.html", "page.css", "plokplok.js", "plokplok.wasm", "plokgothic.woff2"} <= files, files)
-        # The whole of what a visit can load: the page's files, the icons, the manifest and the
-        # service worker with the files it keeps; the licence only if its link is followed.
+        wanted = {"index.html", "page.css", named(SITE, "start", "js"), named(SITE, "plokplok", "js"),
+                  named(SITE, "plokplok", "wasm"), named(SITE, "plokplok", "css"), named(SITE, "plokgothic", "woff2")}
+        self.assertTrue(wanted <= files, files)
+        # What the page loads before it plays (its files, the favicon and the manifest a browser
+        # may ask for beside them) within 150 KB; the whole of what a visit can load (the icons
+        # and the service worker too, which comes once the game runs; the licence only if its
+        # link is followed) within 160 KB.
         sizes = {f.name: len(gzip.compress(f.read_bytes(), 9)) for f in sorted(SITE.iterdir())
                  if f.name != "font-licence.txt"}
+        page = sum(s for f, s in sizes.items() if f in wanted | {"favicon.ico", "manifest.webmanifest"})
         total = sum(sizes.values())
         print("gzipped: " + ", ".join(f"{f} {s / 1024:.1f} KB" for f, s in sizes.items()) +
-              f"; total {total / 1024:.1f} KB")
-        self.assertLess(total, 150 * 1024)
+              f"; the page {page / 1024:.1f} KB, all {total / 1024:.1f} KB")
+        self.assertLess(page, 150 * 1024)
+        self.assertLess(total, 160 * 1024)
 
     def test_the_content_security_policy_refuses_inline_script_and_the_game_plays(self):
         game = self.open()
@@ -655,31 +691,45 @@ class WebGame(unittest.TestCase):
         game.wait_for_line("Score: 0 Miss: 1")
         self.assertEqual(game.errors(), [])
 
-    @chromium_only
     def test_the_site_folder_holds_exactly_what_the_page_loads_and_its_licence(self):
         game = self.open()
         game.wait_for_first_frame()
-        # Read once the worker is active: while it installs, its cache holds the files it has
-        # fetched so far.
-        kept = wait_until(lambda: game.browser.evaluate(
-            "navigator.serviceWorker.getRegistration().then(w => w && w.active ? caches.keys() : [])"
-            ".then(k => k.length ? caches.open(k[0]).then(c => c.keys())"
-            ".then(r => r.map(q => q.url)) : null)", await_promise=True), 20, "the service worker's files")
-        page = {u[len(game.server.url):].split("?")[0] or "index.html" for u in game.loaded()}
+        game.wait_until_kept(SITE)
+        page = {u[len(game.server.url):].split("?")[0] or "index.html" for u in game.loaded()
+                if "plok-probe-" not in u}  # the harness's own scripts, in an engine that cannot preload them
         html = (SITE / "index.html").read_text()
-        linked = {u.split("?")[0] for u in
-                  re.findall(r'<link [^>]*href="([^"]+)"', html) + re.findall(r'<script src="([^"]+)"', html)}
+        linked = set(re.findall(r'<link [^>]*href="([^"]+)"', html) + re.findall(r'<script src="([^"]+)"', html))
         manifest = json.loads((SITE / "manifest.webmanifest").read_text())
         icons = {i["src"] for i in manifest["icons"]}
         wanted = page | linked | icons | {"sw.js", "font-licence.txt"}
         self.assertEqual(sorted(p.name for p in SITE.iterdir()), sorted(wanted))
-        self.assertEqual(sorted({u[len(game.server.url):].split("?")[0] for u in kept}),
-                         sorted(wanted - {"sw.js"}), "the service worker keeps every file but itself")
-        # The build's own files carry its id, the one the page asks for; the rest are as they are.
-        build = re.search(r'plokplok\.js\?v=([0-9a-f]{16})"', html).group(1)
-        self.assertEqual(sorted(u[len(game.server.url):] for u in kept if "?" in u),
-                         sorted(f"{f}?v={build}" for f in ("page.css", "plokplok.js", "plokplok.wasm", "plokgothic.woff2")))
+        # The build's files are named by their contents, and the worker lists each with its SHA-256;
+        # it keeps every file but itself.
+        files, others = worker_list(SITE)
+        for name, digest in files.items():
+            self.assertEqual(hashlib.sha256((SITE / name).read_bytes()).hexdigest(), digest, name)
+            self.assertEqual(name.split(".")[-2], digest[:16], name)
+        self.assertEqual(sorted(files), sorted(f for f in wanted if re.search(r"\.[0-9a-f]{16}\.", f)))
+        self.assertEqual(sorted({"index.html", "page.css", "sw.js", *files, *others}), sorted(wanted))
+        # The game's script names its own wasm.
+        script = (SITE / named(SITE, "plokplok", "js")).read_text()
+        self.assertEqual(re.findall(r"plokplok\.[0-9a-f]{16}\.wasm", script), [named(SITE, "plokplok", "wasm")])
         self.assertEqual([r for r in game.server.requests if not (SITE / (r or "index.html")).is_file()], [])
+
+    def test_a_first_visit_downloads_each_file_once(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        game.wait_until_kept(SITE)
+        game.wait_for_line("Score: 0 Miss: 0")
+        downloads = dict(game.server.downloads)
+        print("first visit: " + ", ".join(f"{p or '(folder)'} {n}" for p, n in sorted(downloads.items())) +
+              f"; {len(game.server.requests)} requests, {sum(downloads.values())} with a body")
+        # WebKit's driver runs a session that keeps no HTTP cache for fetch() (two fetch()es of one
+        # URL with cache: "force-cache" both reach the server): there, the worker's copy is a
+        # second download.
+        once = 2 if ENGINE == "webkit" else 1
+        self.assertEqual({p: n for p, n in downloads.items() if n > once}, {})
+        self.assertEqual(game.errors(), [])
 
     @chromium_only
     def test_at_pixel_ratio_2_the_field_is_drawn_at_1600_by_1200_device_pixels(self):
@@ -822,7 +872,7 @@ class WebGame(unittest.TestCase):
         # The server now has another build, and its wasm does not come: the page runs the build
         # kept, whole.
         game.server.folder = new
-        game.server.dropping = {"plokplok.wasm"}
+        game.server.dropping = {named(new, "plokplok", "wasm")}
         game.load()
         game.wait_for_first_frame()
         game.wait_for_line("Score: 0 Miss: 0")
@@ -845,16 +895,21 @@ class WebGame(unittest.TestCase):
         pause = [1.0]
         def taken_over():
             game.load()
-            if old_cache not in game.caches():
+            if (game.worker_state() or {}).get("current") == kept:
                 return True
             game.browser.navigate("about:blank")
             time.sleep(pause[0])
             pause[0] = min(2 * pause[0], 8.0)
             return False
-        wait_until(taken_over, 80, "the new worker to drop the old build's cache", interval=0)
+        wait_until(taken_over, 80, "the new worker to take over", interval=0)
         game.load()
         game.wait_for_first_frame()
-        wait_until(lambda: list(game.caches()) == [kept], 10, "the new build's cache alone")
+        # Beside the new build, the old one stays (should the new one not start), and the folder's
+        # other files; the newer build fetched by the old worker goes.
+        files = f"plokplok {game.server.url} files"
+        wait_until(lambda: sorted(game.caches()) == sorted([kept, old_cache, files]), 10,
+                   "the new build's cache, the old one's and the files'")
+        self.assertEqual(game.worker_state()["previous"], old_cache)
         game.server.offline = True
         game.load()
         game.wait_for_first_frame()
@@ -970,13 +1025,13 @@ class WebGame(unittest.TestCase):
         page = (refused / "index.html").read_text()
         (refused / "index.html").write_text(page.replace(" 'wasm-unsafe-eval'", ""))  # as Safari 15 reads it
         broken = copy_site(SITE)
-        wasm = broken / "plokplok.wasm"
+        wasm = broken / named(broken, "plokplok", "wasm")
         wasm.write_bytes(wasm.read_bytes()[:5000])
         # Two of them for a player whose browser puts Japanese first: said in Japanese, as the page's
         # notes are; one from the game's code, one from the page's script.
         cases = {
-            "the font missing": ({"missing": {"plokgothic.woff2"}, "languages": ["ja", "en"]},
-                                 "plokplok: ゲームのフォント「Plok Gothic」（このページと同じ場所の plokgothic.woff2）を読み込めませんでした"),
+            "the font missing": ({"missing": {named(SITE, "plokgothic", "woff2")}, "languages": ["ja", "en"]},
+                                 "plokplok: ゲームのフォント「Plok Gothic」（このページと同じ場所の plokgothic のファイル）を読み込めませんでした"),
             "WebAssembly refused by the page's policy": ({"folder": refused}, "Safari 16"),
             "no WebAssembly at all": ({"probes": ["delete window.WebAssembly;"], "languages": ["ja"]},
                                       "このブラウザーではゲームを動かせません"),

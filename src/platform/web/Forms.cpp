@@ -54,6 +54,7 @@ EM_JS(char*, plok_data_url, (const std::uint8_t* bytes, int length, const char* 
   stringToUTF8(url, out, size);
   return out;
 });
+EM_JS(void, plok_show_form, (), { Module.plok.show(); });
 EM_JS(void, plok_show_error, (const char* message), {
   const text = UTF8ToString(message);
   console.error(text);
@@ -128,7 +129,6 @@ TForm::TForm(const TFormDescription& Description)
   FCanvas = std::make_unique<TWindowCanvas>(id);
   FCanvas->Font.Assign(font);
   FColor = Description.Color;
-  // Until the first frame the canvas shows the form's colour.
   plok_scale_changed();
   Rescale(plok_display_scale());
 }
@@ -148,7 +148,8 @@ void TForm::SetCursor(TCursor Value) {
                   shown ? cursor->HotX : 0, shown ? cursor->HotY : 0);
 }
 
-void TForm::Show() {}  // the page shows its canvas from the start
+// Called once the first frame is drawn: until then the field's place says the game is loading.
+void TForm::Show() { plok_show_form(); }
 
 void TForm::HandleEvent(const TNativeEvent& Event) {
   if (OnMouseDown) OnMouseDown(this, ButtonOf(Event.Button), 0, Event.X, Event.Y);

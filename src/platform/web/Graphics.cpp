@@ -10,8 +10,8 @@
 namespace vcl {
 
 namespace {
-// The face the page ships (plokgothic.woff2, declared in index.html's @font-face): the figures
-// look the same in every browser, whatever fonts the machine has.
+// The face the page ships (plokgothic.<digest>.woff2, declared in page.css's @font-face): the
+// figures look the same in every browser, whatever fonts the machine has.
 constexpr const char* ShippedFace = "Plok Gothic";
 
 // clang-format off
@@ -81,7 +81,7 @@ void TFont::Realize() {
   auto renderer = std::make_shared<TTextRenderer>(ShippedFace, px);
   if (!plok_load_face(renderer->Css.c_str(), MustCover.c_str()))
     throw EPlatformError(
-        Tr("the game's font \"%s\" (plokgothic.woff2 beside the page) could not be loaded", {ShippedFace}));
+        Tr("the game's font \"%s\" (the plokgothic file beside the page) could not be loaded", {ShippedFace}));
   FRenderer = std::move(renderer);
 }
 

@@ -1,49 +1,12 @@
 // The page side of the web backend: canvases, crisp text, the mouse queue, the cursor and sound.
 // The C++ side calls these through EM_JS; nothing here knows the game.
 
-// The page asks for each file of a build with the build's id in its URL (see sw.js); the wasm
-// is asked for with the id this script was, so a page never runs one build's script with
-// another's wasm.
-Module.buildQuery = document.currentScript ? new URL(document.currentScript.src).search : "";
-Module.locateFile = (path, prefix) => prefix + path + Module.buildQuery;
-// The page speaks the first of the player's languages (the browser's list) that it has: Japanese
-// or English; English where neither is listed. Its texts are written in English, in the page and
-// in the code; plokJapanese (made from po/page/ja.po) holds their Japanese.
-Module.plokLanguage = (languages) => {
-  for (const tag of languages) {
-    const primary = String(tag).toLowerCase().split("-")[0];
-    if (primary === "ja" || primary === "en") return primary;
-  }
-  return "en";
-};
-const plokLanguage = Module.plokLanguage(navigator.languages || [navigator.language || "en"]);
-document.documentElement.lang = plokLanguage;
+// Runs after the page's start-up script (start.js), whose plokStart shows the field and says why
+// the game cannot go on.
 
-// A text of the page in its language, each "%s" filled with the next argument.
-function Tr(text, ...args) {
-  const said = (plokLanguage === "ja" && plokJapanese[text]) || text;
-  let next = 0;
-  return said.replace(/%s/g, (slot) => (next < args.length ? String(args[next++]) : slot));
-}
-
-// The notes under the field, written in English in the page, put in the page's language: each
-// paragraph's text is its English, with "%s" where its one link stands.
-for (const paragraph of document.querySelectorAll("#notes p")) {
-  const link = paragraph.querySelector("a");
-  const english = [...paragraph.childNodes].map((node) => (node === link ? "%s" : node.textContent))
-    .join("").replace(/\s+/g, " ").trim();
-  const [before, after] = Tr(english).split("%s");
-  if (link) link.textContent = Tr(link.textContent.replace(/\s+/g, " ").trim());
-  paragraph.replaceChildren(...(link ? [before, link, after || ""] : [before]));
-}
-
-// A game that cannot start, or stops, says why where its field would be.
-Module.onAbort = (what) => Module.plok.fail(what);
-addEventListener("error", (e) => { if (e instanceof ErrorEvent) Module.plok.fail(e.error || e.message); });
-addEventListener("unhandledrejection", (e) => Module.plok.fail(e.reason));
-document.addEventListener("securitypolicyviolation", (e) => {
-  if (/eval/.test(e.blockedURI)) Module.plok.wasmRefused = true;
-});
+// The game's script names its wasm by the wasm's contents (see sw.js).
+Module.locateFile = (path, prefix) => prefix + (path.endsWith(".wasm") ? "@PLOKPLOK_WASM@" : path);
+Module.onAbort = (what) => plokStart.fail(what);
 
 Module.plok = {
   surfaces: [null],  // index 0 is no surface
@@ -59,13 +22,13 @@ Module.plok = {
   scaleChanged: false,
   cursor: null,      // the form's pointer image: {canvas, url, hotX, hotY, enlarged by factor}
   audio: null,       // the AudioContext, made once the first frame is drawn
+  audioStalled: null, // the context, where it runs with its clock stopped
   resuming: null,    // its resume() while one is under way
   buffers: new Map(),
   playing: null,     // the buffer source that sounds now
   wake: null,        // ends the game's wait between ticks early, while it waits
   plainText: null,   // true where the browser tampers with read-back pixels (see ink)
   fieldPress: false, // the last press began on the field: its release is the game's too
-  failed: false,
 
   newCanvas(width, height) {
     const canvas = document.createElement("canvas");
@@ -252,7 +215,7 @@ Module.plok = {
     const ratio = this.ratio = window.devicePixelRatio || 1;
     const scale = field * ratio;
     const device = (length) => Math.ceil(length * scale - 1e-9);  // as the C++ side counts them
-    for (const box of [canvas, document.getElementById("failure")]) {
+    for (const box of [canvas, document.getElementById("failure"), document.getElementById("loading")]) {
       box.style.width = device(this.fieldWidth) / ratio + "px";
       box.style.height = device(this.fieldHeight) / ratio + "px";
     }
@@ -393,49 +356,41 @@ Module.plok = {
   // Which events count differs: a mouse press is one, but a touch only as the finger lifts
   // (pointerup, touchend), so a touch's first sound starts then. Safari's context can also be
   // "interrupted" (a call, an app switch, a locked screen), and comes back the same way.
+  //
+  // Safari's context can come back "running" with its clock stopped, silent for good: after a
+  // resume the clock is looked at again a quarter of a second later, and a context whose clock
+  // has not moved is replaced by a new one at the next press (a press lets a new one run at
+  // once). The decoded sounds are kept: a buffer plays in any context.
   resumeAudio() {
+    if (this.audio && this.audioStalled && (!navigator.userActivation || navigator.userActivation.isActive)) {
+      const stalled = this.audio;
+      this.stop();
+      this.audio = this.audioStalled = null;
+      stalled.close().catch(() => {});
+      this.startAudio();
+    }
     const audio = this.audio;
     if (!audio || (audio.state !== "suspended" && audio.state !== "interrupted") || this.resuming) return;
     if (navigator.userActivation && !navigator.userActivation.isActive) return;
-    this.resuming = audio.resume().catch(() => {}).finally(() => { this.resuming = null; });
+    this.resuming = audio.resume().then(() => {
+      const clock = audio.currentTime, asked = performance.now();
+      const look = () => {
+        if (this.audio !== audio || audio.state !== "running") return;
+        if (audio.currentTime !== clock) return;
+        if (performance.now() - asked >= 250) this.audioStalled = audio; else setTimeout(look, 50);
+      };
+      setTimeout(look, 50);
+    }).catch(() => {}).finally(() => { this.resuming = null; });
   },
 
-  // Puts a one-line message where the field would be, in place of the field, and stops the
-  // sound; the rest of the page stays as it is. Only the first reason is shown: what follows
-  // from it says less. A browser that will not run the WebAssembly (Safari before 16 under the
-  // page's security policy, or none at all) is told which versions can.
-  fail(reason) {
-    if (this.failed) return;
-    this.failed = true;
-    let text = String(reason && reason.message ? reason.message : reason).replace(/\s+/g, " ").trim();
-    if (this.wasmRefused || typeof WebAssembly !== "object" || /wasm-eval|unsafe-eval|Content.Security.Policy|Refused to (compile|create)/i.test(text))
-      text = "plokplok: " + Tr("this browser will not run the game (WebAssembly refused); it needs Chrome or " +
-                               "Edge 97, Firefox 102, Safari 16 or newer");
-    else if (!text.startsWith("plokplok: "))
-      text = "plokplok: " + Tr("the game could not go on: %s", text.length > 160 ? text.slice(0, 160) + "…" : text);
-    const failure = document.getElementById("failure");
-    if (!failure) return;
-    failure.textContent = text;
-    failure.hidden = false;
-    this.form = this.form || document.getElementById("frmPlokPlok");
-    if (this.form) {
-      this.form.hidden = true;
-      this.layout();
-    }
-    this.stop();
-  },
+  fail(reason) { plokStart.fail(reason); },
 
-  // After one visit the page starts with no network: its service worker keeps this build's files.
-  // Asked for once the first frame is on screen, so that fetching them does not hold it up.
-  keepForOffline() {
-    if (!("serviceWorker" in navigator) || !location.protocol.startsWith("http")) return;
-    navigator.serviceWorker.register("sw.js").catch(() => {});  // a page that cannot, works online
-  },
+  // The first frame is drawn.
+  show() { plokStart.showField(this.form, () => this.layout()); },
 
   // The context's outputLatency and baseLatency are never read: in Firefox with PulseAudio, reading
   // them while a sound plays can deadlock the page's process with the audio process for good.
   startAudio() {
-    this.keepForOffline();
     if (this.audio) return;
     try {
       const Context = window.AudioContext || window.webkitAudioContext;
@@ -488,3 +443,4 @@ Module.plok = {
     try { source.stop(); } catch (e) { /* already ended */ }
   },
 };
+plokStart.stopHooks.push(() => Module.plok.stop());
