@@ -30,6 +30,8 @@ from browser import ENGINES, PageServer, SoundServer, shared_browser, wait_until
 BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path("build-web")
 SITE = BUILD / "site"
 OTHER_SITE = BUILD / "site-other"  # another build of the game, its wasm incompatible with SITE's
+RETIRE_WORKER = pathlib.Path(__file__).resolve().parents[2] / "packaging" / "web" / "retire-sw.js"
+IPA_FONT = pathlib.Path("/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf")
 RESOURCES = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else pathlib.Path("resources")
 ENGINE = sys.argv[3] if len(sys.argv) > 3 else "chromium"
 FACE = "Plok Gothic"
@@ -217,6 +219,23 @@ def worker_list(folder):
     return dict(re.findall(r'^  \["([^"]+)", "([0-9a-f]{64})"\],$', text, re.M)), re.findall(r'^  "([^"]+)",$', text, re.M)
 
 
+def republish(folder, name, data):
+    """Gives the build in folder new bytes for one of its files, named, linked and listed as a build
+    of them is: another build, whole. Answers the file's new name."""
+    before = hashlib.sha256((folder / name).read_bytes()).hexdigest()
+    digest = hashlib.sha256(data).hexdigest()
+    stem, _, extension = name.split(".")
+    renamed = f"{stem}.{digest[:16]}.{extension}"
+    (folder / name).unlink()
+    (folder / renamed).write_bytes(data)
+    for text in [folder / "index.html", folder / "page.css", folder / "sw.js", *folder.glob("plokplok.*.js")]:
+        said = text.read_text().replace(name, renamed).replace(before, digest)
+        if text.name == "sw.js":  # the cache it keeps the build in
+            said = re.sub(r'"build [0-9a-f]{16}"', f'"build {digest[16:32]}"', said)
+        text.write_text(said)
+    return renamed
+
+
 def chromium_only(test):
     """A scenario that needs Chromium's DevTools (screen emulation, touch, service workers)."""
     return unittest.skipUnless(ENGINE == "chromium", "needs Chromium's DevTools")(test)
@@ -227,16 +246,21 @@ class Game:
     or a context of its own in the browser the run shares (see browser.shared_browser)."""
 
     def __init__(self, missing=(), probes=(), screen=None, folder=SITE, sound=None, path="", prefs=None,
-                 languages=None):
+                 languages=None, server=None, scripts=True):
         """screen: (width, height, device pixel ratio, mobile) of the browser's screen, with touch
         on a mobile one (Chromium only); the field is then laid out for it, else 800 x 600 as on a
         desktop. folder: what the server serves; path: the page's path on it. sound: a
         SoundServer for the browser to play to. prefs: Firefox's preferences (user.js). languages:
-        the player's languages in the browser's settings, most wanted first."""
+        the player's languages in the browser's settings, most wanted first. server: how it
+        misbehaves from the start (PageServer's settable modes). scripts: False for a browser that
+        runs none (Chromium only); the page is then only parsed, not waited for."""
         engine = ENGINES[ENGINE]
         probes = [ERROR_PROBE, *probes]
         self.server = PageServer(folder, missing, probes=() if engine.preloads else probes)
+        for mode, value in (server or {}).items():
+            setattr(self.server, mode, value)
         self.path = path
+        self.scripts = scripts
         try:
             options = {"prefs": prefs} if prefs else {}
             if languages:
@@ -256,6 +280,8 @@ class Game:
             if engine.preloads:
                 for probe in probes:
                     self.browser.add_probe(probe)
+            if not scripts:
+                self.browser.call("Emulation.setScriptExecutionDisabled", value=True)
             self.load()
             rect = self.box()
             self.left, self.top = round(rect[0]), round(rect[1])
@@ -272,8 +298,28 @@ class Game:
         if hasattr(self, "left"):
             self.browser.evaluate("window.plokLeft = true")
         self.browser.navigate(self.server.url + (self.path if path is None else path))
-        wait_until(lambda: self.browser.evaluate(
-            "document.readyState === 'complete' && !!window.plokErrors && !window.plokLeft"), 20, "the page to load")
+        # Loaded, with the harness's probes in place where scripts run; only parsed where a file the
+        # page waits for may never come.
+        ready = "document.readyState !== 'loading'" if self.server.stalling else \
+            "document.readyState === 'complete'" + (" && !!window.plokErrors" if self.scripts else "")
+        wait_until(lambda: self.browser.evaluate(ready + " && !window.plokLeft"), 20, "the page to load")
+
+    def start_again(self, path=None):
+        """A returning player's visit: the page loaded anew, its first frame within 5 s of the
+        visit's start and then the score line; answers the build (the game's script) it runs."""
+        start = time.monotonic()
+        self.load(path)
+        self.wait_for_first_frame()
+        elapsed = time.monotonic() - start
+        self.wait_for_line("Score: 0 Miss: 0")
+        if elapsed >= 5:
+            raise AssertionError(f"the first frame came {elapsed:.1f} s after the visit began")
+        return self.build()
+
+    def message(self):
+        """The text in the field's place where the game could not start, else None."""
+        return self.browser.evaluate(
+            "(() => { const f = document.getElementById('failure'); return f.hidden ? null : f.textContent; })()")
 
     def caches(self):
         """The origin's caches: name -> the URLs each keeps."""
@@ -297,6 +343,24 @@ class Game:
             folder_cache = next((urls for n, urls in kept.items() if n.endswith(" files") and n.startswith(f"plokplok {url} ")), [])
             return name if name and beside <= set(folder_cache) else None
         return wait_until(whole, 20, "the service worker to keep the site's build and files")
+
+    def wait_for_takeover(self, cache):
+        """Waits until the worker that keeps its build in cache has taken over. The engines hand
+        the page to a new worker only once the old one is idle, whatever skipWaiting asks
+        (Chromium seen: at once, after 30 s, later), and each visit gives the old one requests to
+        finish: the page is left while the new worker takes over, for longer each time it has not
+        (on a busy machine the old worker's last requests take longer)."""
+        self.browser.navigate("about:blank")
+        pause = [1.0]
+        def taken_over():
+            self.load()
+            if (self.worker_state() or {}).get("current") == cache:
+                return True
+            self.browser.navigate("about:blank")
+            time.sleep(pause[0])
+            pause[0] = min(2 * pause[0], 8.0)
+            return False
+        wait_until(taken_over, 80, "the new worker to take over", interval=0)
 
     def worker_state(self):
         """What the service worker remembers: its build's cache ("current"), the one before, the
@@ -887,21 +951,7 @@ class WebGame(unittest.TestCase):
         new_build = game.build()
         self.assertNotEqual(new_build, old_build)
         kept = game.wait_until_kept(new)
-        # The engines hand the page to the new worker only once the old one is idle, whatever
-        # skipWaiting asks (Chromium seen: at once, after 30 s, later), and each visit gives the
-        # old one requests to finish: the page is left while the new worker takes over, for longer
-        # each time it has not (on a busy machine the old worker's last requests take longer).
-        game.browser.navigate("about:blank")
-        pause = [1.0]
-        def taken_over():
-            game.load()
-            if (game.worker_state() or {}).get("current") == kept:
-                return True
-            game.browser.navigate("about:blank")
-            time.sleep(pause[0])
-            pause[0] = min(2 * pause[0], 8.0)
-            return False
-        wait_until(taken_over, 80, "the new worker to take over", interval=0)
+        game.wait_for_takeover(kept)
         game.load()
         game.wait_for_first_frame()
         # Beside the new build, the old one stays (should the new one not start), and the folder's
@@ -935,6 +985,248 @@ class WebGame(unittest.TestCase):
             game.wait_for_first_frame()
             game.wait_for_line("Score: 0 Miss: 0")
         self.assertEqual(game.errors(), [])
+
+    def test_a_deployment_caught_half_done_never_runs_a_mixed_build(self):
+        old, new = copy_site(SITE), copy_site(OTHER_SITE)
+        game = self.open(folder=old)
+        game.wait_for_first_frame()
+        old_cache = game.wait_until_kept(old)
+        old_build = game.build()
+        wasm = named(new, "plokplok", "wasm")
+        # Uploaded file by file: the new page and script, and the old wasm still answered, 200,
+        # under the new wasm's name (a host that serves whatever the path holds).
+        mixed = copy_site(new)
+        (mixed / wasm).write_bytes((old / named(old, "plokplok", "wasm")).read_bytes())
+        # The new worker uploaded before the new page: the old page beside the new build's files.
+        early = copy_site(old)
+        for f in new.iterdir():
+            if f.name != "index.html":
+                shutil.copy(f, early / f.name)
+        for case, folder in (("a new page with the old wasm under the new name", mixed),
+                             ("the new worker beside the old page", early)):
+            with self.subTest(case=case):
+                game.server.folder = folder
+                game.server.offline = False
+                self.assertEqual(game.start_again(), old_build)
+                if folder is early:
+                    # The new worker refused to install: no build of it kept.
+                    wait_until(lambda: game.browser.evaluate(
+                        "navigator.serviceWorker.getRegistration().then(r => !r.installing && !r.waiting)",
+                        await_promise=True), 20, "the new worker's install to end")
+                    self.assertEqual([n for n in game.caches() if " build " in n], [old_cache])
+                game.server.offline = True
+                self.assertEqual(game.start_again(), old_build)
+        # All of it there: the new build, online; offline, a whole build (the new one once its
+        # worker has taken over, the old one until then).
+        game.server.folder, game.server.offline = new, False
+        new_build = game.start_again()
+        self.assertNotEqual(new_build, old_build)
+        game.server.offline = True
+        self.assertIn(game.start_again(), (old_build, new_build))
+        self.assertEqual(game.errors(), [])
+
+    def test_a_host_that_redirects_the_page_or_moves_the_game_still_starts_it(self):
+        folder = copy_site(SITE)
+        for copy in ("games/a", "play"):
+            shutil.copytree(SITE, folder / copy)
+        # index.html answered 308 to the folder, as some static hosts do by default.
+        game = self.open(folder=folder, path="games/a/index.html", server={"redirects": {"games/a/index.html": (308, "./")}})
+        game.wait_for_first_frame()
+        game.wait_until_kept(folder / "games/a", "games/a/")
+        build = game.build()
+        for offline in (False, True):
+            for path in ("games/a/index.html", "games/a/"):
+                with self.subTest(path=path, offline=offline):
+                    game.server.offline = offline
+                    self.assertEqual(game.start_again(path), build)
+        # A captive portal's login page on another origin: the kept game.
+        portal = PageServer(folder)
+        self.addCleanup(portal.close)
+        game.server.offline = False
+        game.server.redirects = {"games/a/": (302, portal.url + "login"), "games/a/index.html": (302, portal.url + "login")}
+        with self.subTest(redirect="to another origin"):
+            self.assertEqual(game.start_again("games/a/"), build)
+            self.assertTrue(game.browser.evaluate("location.href").endswith("/games/a/"))
+        # The game moved for good within the origin: the player follows it there, and the new
+        # place's worker keeps it; the old place, with no network, still has the kept game.
+        game.server.redirects = {}
+        game.server.moved = ("games/a/", "play/", 301)
+        with self.subTest(redirect="to another folder"):
+            self.assertEqual(game.start_again("games/a/"), build)
+            self.assertTrue(game.browser.evaluate("location.href").endswith("/play/"))
+            game.wait_until_kept(folder / "play", "play/")
+            game.server.offline = True
+            self.assertEqual(game.start_again("games/a/"), build)
+            self.assertTrue(game.browser.evaluate("location.href").endswith("/games/a/"))
+        self.assertEqual(game.errors(), [])
+
+    def test_a_start_that_cannot_finish_says_so_in_the_fields_place(self):
+        cases = {
+            "the game's script missing": {"missing": {named(SITE, "plokplok", "js")}},
+            "the wasm stalled": {"stalling": {named(SITE, "plokplok", "wasm")}},
+            "the font stalled": {"stalling": {named(SITE, "plokgothic", "woff2")}},
+        }
+        if ENGINE == "webkit":
+            # WebKitWebDriver answers no command until the page's load event, which a stalled font
+            # (the page preloads it) holds back for good.
+            del cases["the font stalled"]
+        for case, server in cases.items():
+            with self.subTest(case=case):
+                game = self.open(server=server)
+                # Until then, the field's place says the game is loading.
+                self.assertEqual(game.browser.evaluate(
+                    "[document.getElementById('loading').textContent, document.getElementById('loading').hidden]"),
+                    ["The game is loading…", False])
+                self.assertEqual(game.box()[2:], [800, 600])
+                message = wait_until(game.message, 30, "the message")
+                self.assertTrue(message.startswith("plokplok: the game did not start within 20 seconds"), message)
+                self.assertGreaterEqual(game.browser.evaluate("performance.now()"), 20000)
+                self.assertEqual(game.box()[2:], [800, 600])
+                self.assertTrue(game.browser.evaluate("document.querySelector('#notes a').getBoundingClientRect().height > 0"))
+                game.close()
+                self.game = None
+        if ENGINE == "chromium":  # the only driver here that turns a page's scripts off
+            with self.subTest(case="scripts turned off"):
+                game = self.open(scripts=False)
+                said = game.browser.evaluate("document.getElementById('loading').innerText")
+                self.assertNotIn("loading", said)
+                self.assertIn("The game needs JavaScript", said)
+                self.assertIn("このゲームには JavaScript が必要です", said)
+                self.assertEqual(game.box()[2:], [800, 600])
+
+    def test_the_offline_start_survives_a_hosts_quirks_with_other_files(self):
+        # An icon gone, the manifest served with no type at all, the wasm with "Vary: *" (which
+        # the Cache API refuses to keep as it is).
+        game = self.open(server={"missing": {"icon-512.png"}, "types": {"manifest.webmanifest": ""},
+                                 "headers": {named(SITE, "plokplok", "wasm"): {"Vary": "*"}}})
+        game.wait_for_first_frame()
+        build = game.build()
+        files, others = worker_list(SITE)
+        wait_until(lambda: game.browser.evaluate("navigator.serviceWorker.controller !== null"), 20,
+                   "the service worker to take the page")
+        wanted = sorted(game.server.url + f for f in ["index.html", *files])
+        wait_until(lambda: any(" build " in n and sorted(u) == wanted for n, u in game.caches().items()), 20,
+                   "the build kept")
+        game.server.offline = True
+        self.assertEqual(game.start_again(), build)
+        self.assertEqual(game.errors(), [])
+
+    def test_only_the_games_own_errors_stop_it_once_it_runs(self):
+        game = self.open()
+        game.wait_for_first_frame()
+        # Another script of the page (an extension's, a site's) throws, and leaves a promise
+        # rejected unhandled: the game plays on.
+        game.browser.evaluate("void setTimeout(() => { Promise.reject(new Error('not the game either'));"
+                              " throw new Error('not the game'); }, 0)")
+        wait_until(lambda: len(game.errors()) >= 2, 5, "the two errors")
+        game.press(*game.empty_point())
+        game.wait_for_line("Score: 0 Miss: 1")
+        self.assertIsNone(game.message())
+        # The game's own does stop it, in the field's place.
+        game.browser.evaluate("setTimeout(() => Module.plok.fail('plokplok: stopped'), 0)")
+        self.assertEqual(wait_until(game.message, 5, "the message"), "plokplok: stopped")
+
+    def test_a_site_owners_font_reaches_returning_players_and_plays_offline(self):
+        folder = copy_site(SITE)
+        game = self.open(folder=folder)
+        game.wait_for_first_frame()
+        game.wait_until_kept(folder)
+        # The owner puts the original font beside the page and names it in page.css.
+        shutil.copy(IPA_FONT, folder / "ipagp.ttf")
+        rule = folder / "page.css"
+        rule.write_text(re.sub(r'url\("[^"]+"\) format\("woff2"\)', 'url("ipagp.ttf") format("truetype")', rule.read_text()))
+        game.start_again()
+        uses = "performance.getEntriesByType('resource').some(e => e.name.endsWith('/ipagp.ttf'))"
+        self.assertTrue(game.browser.evaluate(uses), "the next visit online has the owner's font")
+        wait_until(lambda: any(u.endswith("/ipagp.ttf") for n, urls in game.caches().items() if n.endswith(" files")
+                               for u in urls), 10, "the owner's font kept")
+        # With no network, from the cache (an engine may not ask for it at all: Firefox keeps a
+        # page's fonts for the next page of the same site).
+        game.server.offline = True
+        game.start_again()
+        self.assertTrue(game.browser.evaluate("document.fonts.check('16px \"Plok Gothic\"')"))
+        self.assertEqual(game.browser.evaluate("getComputedStyle(document.getElementById('frmPlokPlok')).display"), "block")
+        self.assertEqual(game.errors(), [])
+
+    def test_a_build_that_cannot_start_after_an_update_gives_way_to_the_one_before(self):
+        old, broken = copy_site(SITE), copy_site(OTHER_SITE)
+        script = named(broken, "plokplok", "js")
+        republish(broken, script, (broken / script).read_bytes() + b"\nthrow new Error('this build cannot start');\n")
+        game = self.open(folder=old)
+        game.wait_for_first_frame()
+        old_cache = game.wait_until_kept(old)
+        old_build = game.build()
+        # The update's page fails, and tells the worker so.
+        game.server.folder = broken
+        game.load()
+        self.assertIn("this build cannot start", wait_until(game.message, 10, "the message"))
+        # From the next visit on, the build kept before it runs: from the old worker, and from the
+        # broken build's worker once it has taken over; online and offline.
+        self.assertEqual(game.start_again(), old_build)
+        broken_cache = f"plokplok {game.server.url} build " + \
+            re.search(r'"build ([0-9a-f]{16})"', (broken / "sw.js").read_text()).group(1)
+        game.wait_for_takeover(broken_cache)
+        self.assertEqual(game.worker_state()["previous"], old_cache)
+        self.assertEqual(game.start_again(), old_build)
+        game.server.offline = True
+        self.assertEqual(game.start_again(), old_build)
+
+    def test_a_context_whose_clock_stands_still_is_replaced_at_the_next_press(self):
+        sound = SoundServer()
+        self.addCleanup(sound.close)
+        game = self.open(probes=[SOUND_PROBE], sound=sound)
+        game.wait_for_first_frame()
+        state = lambda: game.browser.evaluate("Module.plok.audio.state")
+        empty = game.empty_point()
+        game.press(*empty)
+        wait_until(lambda: state() == "running", 10, "the sound to run after the first press")
+        # Safari's "interrupted": resumed, the context says "running", and its clock stands still.
+        game.browser.evaluate("""(() => {
+          const audio = window.plokStalled = Module.plok.audio;
+          let state = "interrupted";
+          Object.defineProperty(audio, "state", {get: () => state, configurable: true});
+          Object.defineProperty(audio, "currentTime", {get: () => 5, configurable: true});
+          const resume = audio.resume.bind(audio);
+          audio.resume = () => resume().then(() => { state = "running"; });
+        })()""")
+        before = game.score_signature(game.field())
+        game.press(*empty)
+        wait_until(lambda: game.score_signature(game.field()) != before, 5, "the press to be counted")
+        wait_until(lambda: game.browser.evaluate("Module.plok.audioStalled === window.plokStalled"), 5,
+                   "the stopped clock to be noticed")
+        # The next shot, a hit, is heard on a new context, started in the press's own task.
+        line = game.read_line(game.field(), range(0, 3), range(0, 4))
+        x, y = game.young_figure()["top"]
+        game.press(x + 10, y + 40)
+        game.wait_for_line(f"Score: {line[0] + 1} Miss: {line[1]}")
+        self.assertTrue(game.browser.evaluate("Module.plok.audio !== window.plokStalled"))
+        starts = wait_until(lambda: game.browser.evaluate("window.plokStarts"), 5, "the hit's sound")
+        self.assertTrue(starts[-1]["inPressTask"], starts[-1])
+        wait_until(lambda: state() == "running", 5, "the new context to run")
+        self.assertEqual(game.errors(), [])
+
+    def test_a_retired_worker_drops_the_game_and_lets_the_site_through(self):
+        folder = copy_site(SITE)
+        game = self.open(folder=folder)
+        game.wait_for_first_frame()
+        game.wait_until_kept(folder)
+        # The site no longer has the game: a page of its own there, and the retiring worker.
+        gone = pathlib.Path(tempfile.mkdtemp(prefix="plokplok-gone-"))
+        self.addCleanup(shutil.rmtree, gone, True)
+        (gone / "index.html").write_text("<!DOCTYPE html><title>gone</title><p id=gone>The game has moved on.</p>")
+        shutil.copy(RETIRE_WORKER, gone / "sw.js")
+        game.server.folder = gone
+        # One visit: the kept game answers it, the browser finds the new worker, which takes over,
+        # clears up and reloads the tab.
+        game.browser.navigate(game.server.url)
+        def retired():
+            try:
+                return game.browser.evaluate(
+                    "navigator.serviceWorker.getRegistration().then(r => caches.keys().then(k =>"
+                    " !r && k.length === 0 && !!document.getElementById('gone')))", await_promise=True)
+            except Exception:  # asked while the tab reloads
+                return False
+        wait_until(retired, 30, "the worker gone with its caches, and the site's page shown", interval=0.5)
 
     def test_a_press_that_began_on_the_field_keeps_its_release_from_the_browser(self):
         # What the page did with each release, as a listener after all of the page's own saw it.
