@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version with Debian's Emscripten: the page's files in build-web/site/ (index.html,
-# plokplok.js and .wasm, the font, icons, manifest, service worker). Needs what deps.sh web installs.
+# the scripts, wasm, stylesheets and font named by their contents, icons, manifest, service worker).
+# Needs what deps.sh web installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Debian's emcc finds its JavaScript modules (acorn) through Debian's Node path, whatever Node
