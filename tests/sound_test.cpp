@@ -157,6 +157,7 @@ struct DeviceLog {
   std::vector<std::string> calls;
   bool lost = false;
   bool lostOnOpen = false;  // a device that fails every time it is opened
+  bool absent = false;      // no device to open: Open fails
   TSoundDevice* device = nullptr;
   std::vector<std::string> Calls() {
     std::lock_guard lock(mutex);
@@ -168,12 +169,16 @@ class LoggingDevice final : public TSoundDevice {
 public:
   explicit LoggingDevice(DeviceLog& log) : FLog(log) { FLog.device = this; }
   bool Open() override {
-    Note("open " + AppName);
     bool lostNow = false;
     {
       std::lock_guard lock(FLog.mutex);
+      if (FLog.absent) {
+        FLog.calls.push_back("no device");
+        return false;
+      }
       lostNow = FLog.lost = FLog.lostOnOpen;
     }
+    Note("open " + AppName);
     if (lostNow) OnLost();
     return true;
   }
@@ -267,6 +272,79 @@ TEST(SoundThread, ADeviceLostEveryTimeItOpensIsTriedAgainAfterAPause) {
   ASSERT_TRUE(WaitUntil([&] { return opens() >= 3; }, 5s));
   EXPECT_GE(std::chrono::steady_clock::now() - start, TSoundThread::ReopenPause);
   thread.Stop();
+}
+
+// Held, the device is let go once the player has left the pointer alone for the idle time (then
+// SoundReleaseSilence later, as when the player leaves) and held again at the next motion; a
+// player who keeps moving keeps it.
+TEST(SoundThread, AHeldDeviceIsLetGoWhenThePlayerIsIdleAndHeldAgainAtTheNextMotion) {
+  DeviceLog log;
+  constexpr auto idle = 400ms;
+  TSoundThread thread([&] { return std::make_unique<LoggingDevice>(log); }, idle);
+  thread.Hold(true);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return thread.HoldsDevice(); }, 2s));
+  const auto moving = std::chrono::steady_clock::now();
+  auto still = moving;  // the last motion
+  while (std::chrono::steady_clock::now() - moving < idle + SoundReleaseSilence + 300ms) {
+    still = std::chrono::steady_clock::now();
+    thread.Input();
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(thread.HoldsDevice()) << "let go while the player moves";
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !thread.HoldsDevice(); }, idle + SoundReleaseSilence + 2s));
+  EXPECT_GE(std::chrono::steady_clock::now() - still, idle + SoundReleaseSilence);
+  const auto motion = std::chrono::steady_clock::now();
+  thread.Input();
+  ASSERT_TRUE(WaitUntil([&] { return thread.HoldsDevice(); }, 2s));
+  EXPECT_LT(std::chrono::steady_clock::now() - motion, 500ms);
+  thread.Stop();
+  EXPECT_EQ(log.Calls(), (Calls{"open ", "close", "open ", "close"}));
+}
+
+// A device lost again within the pause after its replacement, as its sound plays: the sound is
+// heard on the device opened when the pause ends, not dropped.
+TEST(SoundThread, ASoundCutShortInsideTheRetryPauseIsHeardOnTheNextDevice) {
+  DeviceLog log;
+  TSoundThread thread([&] { return std::make_unique<LoggingDevice>(log); });
+  thread.Start();
+  const std::uint8_t wave[88'200 * 3] = {};  // three seconds
+  thread.Play(wave, false);
+  const auto lose = [&] {
+    {
+      std::lock_guard lock(log.mutex);
+      log.lost = true;
+    }
+    log.device->OnLost();
+  };
+  ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == 2u; }, 2s));
+  lose();
+  ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == 5u; }, 2s));  // replaced at once
+  const auto second = std::chrono::steady_clock::now();
+  lose();
+  ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == 8u; }, 3s));
+  EXPECT_GE(std::chrono::steady_clock::now() - second, TSoundThread::ReopenPause - 100ms);
+  EXPECT_EQ(log.Calls(), (Calls{"open ", "start 264600", "close", "open ", "start 264600", "close", "open ",
+                                "start 264600"}));
+  thread.Stop();
+}
+
+// A held output that found no device opens one as soon as one is added (or made the default).
+TEST(SoundThread, AHeldOutputWithNoDeviceOpensOneWhenItIsAdded) {
+  DeviceLog log;
+  log.absent = true;
+  TSoundThread thread([&] { return std::make_unique<LoggingDevice>(log); });
+  thread.Hold(true);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return log.Calls() == Calls{"no device"}; }, 2s));
+  {
+    std::lock_guard lock(log.mutex);
+    log.absent = false;
+  }
+  log.device->OnDeviceAdded();
+  EXPECT_TRUE(WaitUntil([&] { return thread.HoldsDevice(); }, 2s));
+  thread.Stop();
+  EXPECT_EQ(log.Calls(), (Calls{"no device", "open ", "close"}));
 }
 
 }  // namespace

@@ -35,11 +35,17 @@ constexpr std::chrono::milliseconds SoundReleaseSilence{1500};
 // loop after its first idle pass.
 void OpenSoundOutput();
 // Desktop backends: whether the player is at the game (its window active, not minimized). While
-// so, the output holds its device and plays silence between sounds: HDMI and DisplayPort sinks,
-// receivers and Bluetooth headsets fall asleep when no stream plays and drop the first part of
-// the next sound while they wake. Once not, the device goes SoundReleaseSilence after both the
-// last sound and the player. May be called before the output is opened.
+// so, and while the player has pressed or moved the pointer over it within the last minute
+// (TSoundThread::HoldIdle), the output holds its device and plays silence between sounds: HDMI
+// and DisplayPort sinks, receivers and Bluetooth headsets fall asleep when no stream plays and
+// drop the first part of the next sound while they wake. Once not, the device goes
+// SoundReleaseSilence after both the last sound and the player: a running stream keeps the
+// machine from sleeping (Windows) and the sound server at the game's pace (PipeWire). May be
+// called before the output is opened.
 void HoldSoundOutput(bool Held);
+// Desktop backends: the player pressed or moved the pointer over the game's window. A device let
+// go for the player's idleness is held again at once, before the press that follows the motion.
+void NoteSoundOutputInput();
 // The name mixers show for the game's stream (pavucontrol, the desktops' sound settings, the
 // Windows volume mixer); the backends give the main window's caption as the window is made.
 void NameSoundOutput(const char* AppName);

@@ -30,20 +30,22 @@ void TSoundThread::Stop() {
     FStopping = true;
     FRequest.reset();
   }
-  FWake.notify_one();
+  FWake.Signal();
   FThread.join();
   FThread = std::thread();
   FBusyUntil = {};
 }
 
 bool TSoundThread::Play(std::span<const std::uint8_t> wave, bool noStop) {
-  std::lock_guard lock(FMutex);
-  if (!FThread.joinable()) return false;
-  const auto now = Clock::now();
-  if (noStop && now < FBusyUntil) return false;
-  FRequest = wave;
-  FBusyUntil = now + PlayingTime(wave);
-  FWake.notify_one();
+  {
+    std::lock_guard lock(FMutex);
+    if (!FThread.joinable()) return false;
+    const auto now = Clock::now();
+    if (noStop && now < FBusyUntil) return false;
+    FRequest = wave;
+    FBusyUntil = now + PlayingTime(wave);
+  }
+  FWake.Signal();
   return true;
 }
 
@@ -52,7 +54,17 @@ void TSoundThread::Hold(bool held) {
     std::lock_guard lock(FMutex);
     FHold = held;
   }
-  FWake.notify_one();
+  if (held) FLastInput = Clock::now().time_since_epoch().count();  // coming to the game is input too
+  FWake.Signal();
+}
+
+TSoundThread::Clock::time_point TSoundThread::LastInput() const {
+  return Clock::time_point(Clock::duration(FLastInput.load()));
+}
+
+void TSoundThread::Input() {
+  FLastInput = Clock::now().time_since_epoch().count();
+  if (FIdle.exchange(false)) FWake.Signal();
 }
 
 void TSoundThread::Name(std::string appName) {
@@ -62,20 +74,27 @@ void TSoundThread::Name(std::string appName) {
 
 void TSoundThread::Run() {
   const std::unique_ptr<TSoundDevice> device = FMakeDevice();
+  // Called from the system's threads: atomics and a signal, never a lock.
   device->OnLost = [this] {
-    {
-      std::lock_guard lock(FMutex);
-      FLostNoticed = true;
-    }
-    FWake.notify_one();
+    FLostNoticed = true;
+    FWake.Signal();
+  };
+  device->OnDeviceAdded = [this] {
+    FDeviceAdded = true;
+    FWake.Signal();
   };
   bool open = false;
   bool held = false;
   std::optional<Clock::time_point> retryAt;  // when a device lost again too soon is opened again
+  // A sound asked for, or cut short, while no device could play it (the retry pause): it starts
+  // on the next device that opens.
+  std::optional<std::span<const std::uint8_t>> waiting;
   const auto openDevice = [&] {
     open = device->Open();
     FHoldsDevice = open;
     retryAt.reset();
+    if (open && waiting) device->Start(*waiting);
+    waiting.reset();  // played, or no device to play it on now
   };
   const auto release = [&] {
     if (!open) return;
@@ -87,24 +106,37 @@ void TSoundThread::Run() {
   Clock::time_point lastEnds{};                       // when it ends
   Clock::time_point releaseAt{};
   Clock::time_point replacedAt{};                     // when a lost device was last replaced
-  std::unique_lock lock(FMutex);
   for (;;) {
-    const auto woken = [&] { return FStopping || FRequest || FHold != held || FLostNoticed; };
-    if (open && held)
-      FWake.wait_for(lock, LossCheckInterval, woken);
-    else if (open)
-      FWake.wait_until(lock, releaseAt, woken);
-    else if (held && retryAt)
-      FWake.wait_until(lock, *retryAt, woken);
+    // Asleep until something changes or the next thing to do is due: nothing is polled but a
+    // device that cannot tell its loss.
+    std::optional<Clock::time_point> due;
+    const auto until = [&](Clock::time_point at) {
+      if (!due || at < *due) due = at;
+    };
+    if (open && !held) until(releaseAt);
+    if (!open && retryAt && (held || waiting)) until(*retryAt);
+    if (held) until(LastInput() + FHoldIdle);
+    if (open && device->LossPollInterval()) until(Clock::now() + *device->LossPollInterval());
+    if (due)
+      FWake.WaitUntil(*due);
     else
-      FWake.wait(lock, woken);
+      FWake.Wait();
+    std::unique_lock lock(FMutex);
     if (FStopping) break;
     std::optional<std::span<const std::uint8_t>> wave = std::exchange(FRequest, std::nullopt);
-    const bool heldNow = FHold;
+    const bool atTheGame = FHold;
     device->AppName = FName;  // read by Open only, on this thread
-    FLostNoticed = false;  // Lost() is asked below either way
     lock.unlock();
+    FLostNoticed = false;  // Lost() is asked below either way
+    const bool deviceAdded = FDeviceAdded.exchange(false);
     const auto now = Clock::now();
+    // Held while the player is at the game and has used the pointer lately; let go as when the
+    // player leaves once not, and held again at the next motion. (FIdle is set before the input's
+    // time is read: input that comes after the reading signals.)
+    FIdle = atTheGame;
+    const bool idle = atTheGame && now - LastInput() >= FHoldIdle;
+    if (!idle) FIdle = false;
+    const bool heldNow = atTheGame && !idle;
     const bool nowHeld = heldNow && !held;
     if (heldNow != held) {
       held = heldNow;
@@ -112,25 +144,28 @@ void TSoundThread::Run() {
     }
     // A device the sound server dropped, or that is no longer the default, is replaced at once,
     // and a sound it cut short starts again on the new one. One that is lost again within
-    // ReopenPause (a device that fails every time) waits that long, or for the next sound.
+    // ReopenPause (a device that fails every time) waits that long, and the sound it cut short
+    // with it.
     const bool lost = open && device->Lost();
     if (lost) release();
     bool replace = lost;
     if (lost && now - replacedAt < ReopenPause) {
       replace = false;
       retryAt = replacedAt + ReopenPause;
+      if (!wave && last && now < lastEnds) waiting = last;
     }
     if (replace) replacedAt = now;
     const bool replay = replace && !wave && last && now < lastEnds;
     if (wave || replay) {
-      if (!open) openDevice();
-      if (open) device->Start(wave ? *wave : *last);
       if (wave) {
+        waiting.reset();  // the new sound cuts off the one that waited
         last = wave;
         lastEnds = now + PlayingTime(*wave);
         releaseAt = std::max(releaseAt, lastEnds + SoundReleaseSilence);
       }
-    } else if (held && !open && (nowHeld || replace || (retryAt && now >= *retryAt))) {
+      if (!open) openDevice();
+      if (open) device->Start(wave ? *wave : *last);
+    } else if (!open && (held || waiting) && (nowHeld || replace || deviceAdded || (retryAt && now >= *retryAt))) {
       openDevice();
     } else if (open && !held && now >= releaseAt) {
       if (device->Playing())
@@ -138,9 +173,7 @@ void TSoundThread::Run() {
       else
         release();
     }
-    lock.lock();
   }
-  lock.unlock();
   release();
 }
 
@@ -154,6 +187,8 @@ void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::m
 void OpenSoundOutput() { output.Start(); }
 
 void HoldSoundOutput(bool Held) { output.Hold(Held); }
+
+void NoteSoundOutputInput() { output.Input(); }
 
 void NameSoundOutput(const char* AppName) { output.Name(AppName != nullptr ? AppName : ""); }
 

@@ -415,9 +415,19 @@ void TApplication::Initialize() {
         Tr("cannot open the display (%s); start the game in a graphical session", {SDL_GetError()}));
   FInitialized = true;
   // Only presses, touches and window events matter; everything else is dropped before it is queued.
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT,
-                      SDL_TEXTEDITING, SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
+  for (Uint32 type : {SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT, SDL_TEXTEDITING,
+                      SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
     SDL_EventState(type, SDL_IGNORE);
+  // The pointer's motion over the window tells the sound output the player is still there (it
+  // holds its device for a player who is), and goes no further: it never wakes the game's loop.
+  SDL_SetEventFilter(
+      [](void*, SDL_Event* event) -> int {
+        if (event->type != SDL_MOUSEMOTION && event->type != SDL_MOUSEBUTTONDOWN && event->type != SDL_FINGERDOWN)
+          return 1;
+        NoteSoundOutputInput();
+        return event->type == SDL_MOUSEMOTION ? 0 : 1;
+      },
+      nullptr);
   SDL_StopTextInput();
   StartText();
   applicationIcons = LoadApplicationIcons();

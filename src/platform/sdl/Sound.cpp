@@ -66,6 +66,8 @@ public:
   bool Playing() override { return SDL_GetQueuedAudioSize(FDevice) > 0; }
 
   bool Lost() override { return SDL_GetAudioDeviceStatus(FDevice) == SDL_AUDIO_STOPPED; }
+  // SDL tells of a lost device only through its status (or the main thread's event queue).
+  std::optional<std::chrono::milliseconds> LossPollInterval() const override { return std::chrono::milliseconds(500); }
 
 private:
   // Starts SDL's audio with the driver that is heard soonest; false when none starts. Where a

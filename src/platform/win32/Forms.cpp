@@ -259,6 +259,8 @@ public:
     if (form == nullptr) return DefaultWindowProcedure(window, message, wParam, lParam);
     // The press that activates the window is delivered too. A press Windows made of a touch or a
     // pen is not: the contact was a shot as it landed (WM_POINTERDOWN).
+    if (IsPress(message) || message == WM_MOUSEMOVE || message == WM_POINTERUPDATE || message == WM_POINTERDOWN)
+      NoteSoundOutputInput();  // the player is still there: the sound output holds its device
     if (IsPress(message)) {
       if (form->OnMouseDown && !MouseMessageFromTouchOrPen()) {
         const double scale = form->Canvas()->Scale();  // presses come in device pixels
