@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -44,9 +45,16 @@ class FakeEndpoint;
 
 // One activated client: its stream, render service and session control in one object. Their
 // lifetime is the endpoint's; COM's counts are not kept.
+// Its engine, once the stream starts, takes a period's frames every 10 ms and signals the
+// stream's event, as a real one does; a stalled one (Windows invalidated the stream without a
+// word) does neither.
 class FakeClient final : public IAudioClient3, public IAudioRenderClient, public IAudioSessionControl {
 public:
   FakeClient(FakeEndpoint& endpoint, bool client3) : FEndpoint(endpoint), FClient3(client3) {}
+  ~FakeClient() {
+    FEnded = true;
+    if (FEngine.joinable()) FEngine.join();
+  }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     *object = nullptr;
@@ -66,7 +74,7 @@ public:
                                        LPCGUID) override {
     return Initialized(0);
   }
-  HRESULT STDMETHODCALLTYPE GetBufferSize(UINT32* frames) override { return *frames = 480, S_OK; }
+  HRESULT STDMETHODCALLTYPE GetBufferSize(UINT32* frames) override { return *frames = BufferFrames, S_OK; }
   HRESULT STDMETHODCALLTYPE GetStreamLatency(REFERENCE_TIME*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetCurrentPadding(UINT32* frames) override;
   HRESULT STDMETHODCALLTYPE IsFormatSupported(AUDCLNT_SHAREMODE, const WAVEFORMATEX*, WAVEFORMATEX**) override {
@@ -81,9 +89,9 @@ public:
   }
   HRESULT STDMETHODCALLTYPE GetDevicePeriod(REFERENCE_TIME*, REFERENCE_TIME*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Start() override;
-  HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetEventHandle(HANDLE) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Stop() override { return Running = false, S_OK; }
+  HRESULT STDMETHODCALLTYPE Reset() override { return Padding = 0, S_OK; }
+  HRESULT STDMETHODCALLTYPE SetEventHandle(HANDLE event) override { return Event = event, S_OK; }
   HRESULT STDMETHODCALLTYPE GetService(REFIID iid, void** object) override {
     if (Period < 0) return AUDCLNT_E_NOT_INITIALIZED;
     return iid == __uuidof(IAudioClient3) ? E_NOINTERFACE : QueryInterface(iid, object);
@@ -113,19 +121,31 @@ public:
   HRESULT STDMETHODCALLTYPE SetIconPath(LPCWSTR path, LPCGUID) override { return IconPath = path, S_OK; }
   HRESULT STDMETHODCALLTYPE GetGroupingParam(GUID*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetGroupingParam(LPCGUID, LPCGUID) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RegisterAudioSessionNotification(IAudioSessionEvents*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE UnregisterAudioSessionNotification(IAudioSessionEvents*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RegisterAudioSessionNotification(IAudioSessionEvents* events) override {
+    return Events = events, S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE UnregisterAudioSessionNotification(IAudioSessionEvents*) override {
+    return Events = nullptr, S_OK;
+  }
 
+  static constexpr UINT32 BufferFrames = 480, EngineFrames = 160;
   int Period = -1;  // the stream's period in frames once initialized, 0 for the engine's own
   bool Refused = false;  // an initialization failed: a later one is refused, as Windows may
-  bool Started = false;
+  std::atomic<bool> Started = false, Running = false, Stalled = false;
+  std::atomic<UINT32> Padding = 0;
+  std::atomic<std::size_t> Loud = 0;  // loud bytes written to this stream
+  std::atomic<HANDLE> Event = nullptr;
+  std::atomic<IAudioSessionEvents*> Events = nullptr;
   std::wstring DisplayName, IconPath;
 
 private:
   HRESULT Initialized(int period);
+  void Engine();
   FakeEndpoint& FEndpoint;
   const bool FClient3;
   std::vector<BYTE> FBuffer;
+  std::thread FEngine;
+  std::atomic<bool> FEnded = false;
 };
 
 // A render endpoint whose clients do what a test tells them.
@@ -181,13 +201,24 @@ HRESULT FakeClient::GetCurrentSharedModeEnginePeriod(WAVEFORMATEX** format, UINT
 }
 
 HRESULT FakeClient::GetCurrentPadding(UINT32* frames) {
-  *frames = 0;  // the engine has taken everything
+  *frames = Padding;
   return FEndpoint.RenderFailure;
 }
 
 HRESULT FakeClient::Start() {
-  Started = true;
+  Started = Running = true;
+  if (!FEngine.joinable()) FEngine = std::thread([this] { Engine(); });
   return FEndpoint.RenderFailure;
+}
+
+void FakeClient::Engine() {
+  while (!FEnded) {
+    std::this_thread::sleep_for(10ms);
+    if (!Running || Stalled) continue;
+    UINT32 padding = Padding;
+    while (!Padding.compare_exchange_weak(padding, padding > EngineFrames ? padding - EngineFrames : 0)) {}
+    if (Event) ::SetEvent(Event);
+  }
 }
 
 HRESULT FakeClient::GetBuffer(UINT32 frames, BYTE** data) {
@@ -197,9 +228,12 @@ HRESULT FakeClient::GetBuffer(UINT32 frames, BYTE** data) {
 }
 
 HRESULT FakeClient::ReleaseBuffer(UINT32 frames, DWORD) {
+  const auto loud = static_cast<std::size_t>(
+      std::count_if(FBuffer.begin(), FBuffer.begin() + frames * 4, [](BYTE b) { return b != 0; }));
+  Loud += loud;
+  Padding += frames;
   std::lock_guard lock(FEndpoint.Mutex);
-  FEndpoint.Loud += static_cast<std::size_t>(std::count_if(FBuffer.begin(), FBuffer.begin() + frames * 4,
-                                                           [](BYTE b) { return b != 0; }));
+  FEndpoint.Loud += loud;
   return FEndpoint.RenderFailure;
 }
 
@@ -214,7 +248,7 @@ public:
   HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow, DWORD, IMMDeviceCollection**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow, ERole, IMMDevice** endpoint) override {
     *endpoint = Default.load();
-    return S_OK;
+    return *endpoint ? S_OK : E_NOTFOUND;  // no output at all
   }
   HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR, IMMDevice**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient* client) override {
@@ -280,7 +314,7 @@ TEST(WasapiDevice, EachTryHasAFreshClientAndTheStreamGetsThePeriodTheEngineAllow
     EXPECT_EQ(used.Period, c.period);
     EXPECT_EQ(used.DisplayName, L"\u3046\u3049\u3063\u307C\u3093") << "the session's name in the volume mixer";
     EXPECT_TRUE(used.IconPath.ends_with(L".exe,0"));
-    EXPECT_TRUE(WaitUntil([&] { return used.Started; }, 2s)) << "the held stream starts with silence";
+    EXPECT_TRUE(WaitUntil([&] { return used.Started.load(); }, 2s)) << "the held stream starts with silence";
     EXPECT_EQ(endpoint.LoudBytes(), 0u);
     device->Close();
   }
@@ -319,6 +353,63 @@ TEST(WasapiDevice, ALostDeviceIsReplacedAtOnceAndTheSoundPlaysOnTheNewOne) {
     EXPECT_TRUE(WaitUntil([&] { return second.LoudBytes() > 0; }, 2s)) << "the sound never reached the new output";
     thread.Stop();
   }
+}
+
+// A stream that stops signalling and consuming, with no call failing (Windows invalidated it
+// without a default-device change), and one whose session Windows disconnects, are found and
+// replaced within 100 ms, and the sound they were playing starts again on the new one.
+TEST(WasapiDevice, AStreamThatStopsOrIsDisconnectedIsReplacedWithinATenthOfASecondWithItsSound) {
+  const char* const cases[] = {"the stream stops", "the session is disconnected"};
+  const std::vector<std::uint8_t> tone = Tone();
+  for (const char* name : cases) {
+    const std::string c = name;
+    SCOPED_TRACE(c);
+    FakeEndpoint endpoint;
+    FakeEnumerator enumerator;
+    enumerator.Default = &endpoint;
+    TSoundThread thread([&] { return MakeWasapiDevice(&enumerator); });
+    thread.Hold(true);
+    thread.Start();
+    ASSERT_TRUE(WaitUntil([&] { return thread.HoldsDevice(); }, 2s));
+    ASSERT_TRUE(thread.Play(tone, false));
+    const auto client = [&](std::size_t i) {
+      std::lock_guard lock(endpoint.Mutex);
+      return endpoint.Clients.size() > i ? endpoint.Clients[i].get() : nullptr;
+    };
+    const std::size_t firstIndex = endpoint.Clients.size() - 1;
+    FakeClient* first = client(firstIndex);
+    ASSERT_TRUE(WaitUntil([&] { return first->Loud > 0; }, 2s));
+    const auto stopped = std::chrono::steady_clock::now();
+    if (c == "the stream stops") {
+      first->Stalled = true;
+    } else {
+      first->Stalled = true;  // a disconnected stream stops as well
+      ASSERT_NE(first->Events.load(), nullptr) << "the session's events are not watched";
+      first->Events.load()->OnSessionDisconnected(DisconnectReasonFormatChanged);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return client(firstIndex + 1) && client(firstIndex + 1)->Loud > 0; }, 2s))
+        << "the stream was never replaced";
+    const auto found = std::chrono::steady_clock::now() - stopped;
+    std::printf("%s -> the sound on a new stream: %lld ms\n", c.c_str(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(found).count()));
+    EXPECT_LT(found, 100ms);
+    thread.Stop();
+  }
+}
+
+// A held output that found no output device opens one when Windows adds it.
+TEST(WasapiDevice, AHeldOutputOpensADeviceAddedAfterItFoundNone) {
+  FakeEndpoint endpoint;
+  FakeEnumerator enumerator;
+  TSoundThread thread([&] { return MakeWasapiDevice(&enumerator); });
+  thread.Hold(true);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return enumerator.Watcher.load() != nullptr; }, 2s));
+  EXPECT_FALSE(WaitUntil([&] { return thread.HoldsDevice(); }, 300ms));
+  enumerator.Default = &endpoint;
+  enumerator.Watcher.load()->OnDeviceAdded(L"added");
+  EXPECT_TRUE(WaitUntil([&] { return thread.HoldsDevice(); }, 2s));
+  thread.Stop();
 }
 
 }  // namespace

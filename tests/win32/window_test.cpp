@@ -3,11 +3,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "../GameFixture.h"
 #include "../Utf32.h"
+#include "platform/ClockSource.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/Pointer.h"
 #include "platform/ScaleFit.h"
@@ -309,6 +313,48 @@ TEST_F(Win32Window, EachTouchOrPenContactIsOneShotWhereItLands) {
   SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, static_cast<LPARAM>((10 << 16) | 700));
   EXPECT_EQ(Form->FMiss, 3);
   PointerKindOf = [](UINT32) { return TPointerKind::Other; };
+}
+
+// A finger that lands while the game waits for its next tick is taken at once, as a mouse press
+// is, not at the next tick: the wait wakes on pointer input (WM_POINTERDOWN comes by QS_POINTER)
+// and the press is dispatched from inside it.
+TEST_F(Win32Window, ATouchDuringTheWaitBetweenTicksIsTakenAtOnce) {
+  using Clock = std::chrono::steady_clock;
+  static std::atomic<Clock::rep> taken{0};
+  PointerKindOf = [](UINT32) {
+    taken = Clock::now().time_since_epoch().count();
+    return TPointerKind::Touch;
+  };
+  // Wine delivers no pointer input of its own: a posted message stands for it, where the wait
+  // asks for pointer input.
+  WaitForTimerOrInput = [](HANDLE timer, ::DWORD mask, ::DWORD flags) -> ::DWORD {
+    return MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, mask & QS_POINTER ? mask | QS_POSTMESSAGE : mask, flags);
+  };
+  HWND window = Window();
+  POINT at{700, 10};
+  ClientToScreen(window, &at);
+  std::atomic<Clock::rep> posted{0};
+  std::thread finger([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    posted = Clock::now().time_since_epoch().count();
+    PostMessageW(window, WM_POINTERDOWN, 1 | (POINTER_MESSAGE_FLAG_INCONTACT << 16),
+                 static_cast<LPARAM>((at.y << 16) | (at.x & 0xFFFF)));
+  });
+  const auto start = Clock::now();
+  vcl::SleepToNextTick(500);
+  const auto waited = Clock::now() - start;
+  finger.join();
+  WaitForTimerOrInput = [](HANDLE timer, ::DWORD mask, ::DWORD flags) -> ::DWORD {
+    return MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, mask, flags);
+  };
+  PointerKindOf = [](UINT32) { return TPointerKind::Other; };
+  EXPECT_EQ(Form->FMiss, 1) << "the contact was not taken during the wait";
+  ASSERT_NE(taken.load(), 0);
+  const auto late = Clock::duration(taken.load() - posted.load());
+  EXPECT_LT(late, std::chrono::milliseconds(10)) << "taken "
+                                                 << std::chrono::duration_cast<std::chrono::milliseconds>(late).count()
+                                                 << " ms after it came";
+  EXPECT_GE(waited, std::chrono::milliseconds(400)) << "the wait went on to its tick";
 }
 
 // A press on the title bar or its buttons: Windows' own wait inside the default window procedure

@@ -2,6 +2,7 @@
 #include "platform/ClockSource.h"
 #include "platform/Forms.h"
 
+#include "platform/win32/Pointer.h"
 #include "platform/win32/Win32.h"
 
 namespace vcl {
@@ -52,13 +53,21 @@ void SleepToNextTick(std::uint32_t Milliseconds) {
     ::Sleep(static_cast<DWORD>((wait.count() + 999'999) / 1'000'000));
     return;
   }
-  // A press that comes while the game waits is handed to the form at once, so its sound starts
-  // now and not at the next tick.
-  while (MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_MOUSEBUTTON, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 + 1) {
-    if (!Application.DispatchPressWithin(std::chrono::nanoseconds(0))) {
+  // A press that comes while the game waits, of a mouse button, a finger or a pen
+  // (WM_POINTERDOWN comes by QS_POINTER), is handed to the form at once, so its sound starts now
+  // and not at the next tick.
+  // (The flags are Windows 8's: Windows 7 refuses the whole wait for them.) Input of those kinds
+  // that is not a press (a release) is waited past: after it, only new input wakes the wait.
+  const DWORD presses = QS_MOUSEBUTTON | (PointerInputExists() ? QS_POINTER | QS_TOUCH : 0);
+  DWORD flags = MWMO_INPUTAVAILABLE;
+  for (;;) {
+    const DWORD woken = WaitForTimerOrInput(timer, presses, flags);
+    if (woken == WAIT_OBJECT_0) return;
+    if (woken != WAIT_OBJECT_0 + 1) {  // the wait failed: the timer alone
       WaitForSingleObject(timer, INFINITE);
       return;
     }
+    flags = Application.DispatchPressWithin(std::chrono::nanoseconds(0)) ? MWMO_INPUTAVAILABLE : 0;
   }
 }
 

@@ -543,10 +543,13 @@ void TApplication::WaitForEvent() { WaitMessage(); }
 // buttons); here only the press that waits now, ahead of other messages.
 bool TApplication::DispatchPressWithin(std::chrono::nanoseconds) {
   if (FMainForm == nullptr || FMainForm->Closed() || FInModalLoop) return false;
-  MSG message;
-  if (!PeekMessageW(&message, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_NOREMOVE)) return false;
-  // A press, not a release (which may end a drag that a modal loop waits for).
-  if (!IsPress(message.message)) return false;
+  // The first waiting press: of a mouse button (a press, not a release, which may end a drag
+  // that a modal loop waits for), or a finger's or a pen's contact.
+  MSG mouse, pointer;
+  const bool mousePress = PeekMessageW(&mouse, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_NOREMOVE) && IsPress(mouse.message);
+  const bool contact = PeekMessageW(&pointer, nullptr, WM_POINTERDOWN, WM_POINTERDOWN, PM_NOREMOVE);
+  if (!mousePress && !contact) return false;
+  MSG message = !contact || (mousePress && static_cast<LONG>(mouse.time - pointer.time) <= 0) ? mouse : pointer;
   PeekMessageW(&message, message.hwnd, message.message, message.message, PM_REMOVE);
   Dispatch(reinterpret_cast<const TNativeEvent&>(message));
   return true;

@@ -19,6 +19,16 @@ TPointerKind SystemPointerKind(UINT32 pointerId) {
 
 TPointerKind (*PointerKindOf)(UINT32 PointerId) = SystemPointerKind;
 
+bool PointerInputExists() {
+  static const bool exists = User32Function<BOOL WINAPI(UINT32, POINTER_INPUT_TYPE*)>("GetPointerType") != nullptr;
+  return exists;
+}
+
+::DWORD (*WaitForTimerOrInput)(HANDLE Timer, ::DWORD WakeMask, ::DWORD Flags) = [](HANDLE timer, ::DWORD wakeMask,
+                                                                                  ::DWORD flags) {
+  return MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, wakeMask, flags);
+};
+
 WNDPROC DefaultWindowProcedure = DefWindowProcW;
 
 bool MouseMessageFromTouchOrPen() {

@@ -19,6 +19,16 @@ bool MouseMessageFromTouchOrPen();
 // pen's tap feedback off over the window: every contact is a shot where it lands.
 void TurnOffPressAndHold(HWND Window);
 
+// Whether Windows has pointer input (Windows 8 and later): its queue-state flags (QS_POINTER,
+// QS_TOUCH) are refused before.
+bool PointerInputExists();
+
+// The clock's wait between ticks: until Timer is due, or input of the kinds WakeMask names
+// (MsgWaitForMultipleObjectsEx's queue-state flags) comes, or with Flags MWMO_INPUTAVAILABLE
+// waits in the queue already. Tests put a stand-in here: Wine delivers no pointer input of its
+// own, so a posted message stands for it.
+extern ::DWORD (*WaitForTimerOrInput)(HANDLE Timer, ::DWORD WakeMask, ::DWORD Flags);
+
 // The default window procedure the game's windows hand what they do not handle to. Tests put a
 // stand-in here for what Windows does inside it (the wait of a press on the title bar).
 extern WNDPROC DefaultWindowProcedure;

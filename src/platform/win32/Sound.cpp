@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include <avrt.h>
 #include <mmdeviceapi.h>
 #include <mmreg.h>
+#include <wrl/client.h>
 
 namespace vcl {
 
@@ -32,43 +34,23 @@ namespace vcl {
 // a format change, an unplugged headset or a program taking the device exclusively all do.
 namespace {
 
-// An interface pointer that is released with its holder.
+using Microsoft::WRL::ComPtr;
+
+// Where COM writes an interface asked for by its IID: the holder's pointer, emptied first.
 template <class T>
-class TComPtr {
-public:
-  TComPtr() = default;
-  ~TComPtr() { Reset(); }
-  TComPtr(const TComPtr&) = delete;
-  TComPtr& operator=(const TComPtr&) = delete;
-  T* operator->() const { return FPointer; }
-  T* Get() const { return FPointer; }
-  // Takes a reference of its own to an interface it is given.
-  void Assign(T* pointer) {
-    if (pointer) pointer->AddRef();
-    Reset();
-    FPointer = pointer;
-  }
-  explicit operator bool() const { return FPointer != nullptr; }
-  void** Put() {
-    Reset();
-    return reinterpret_cast<void**>(&FPointer);
-  }
-  void Reset() {
-    if (FPointer) FPointer->Release();
-    FPointer = nullptr;
-  }
+void** Out(ComPtr<T>& holder) {
+  return reinterpret_cast<void**>(holder.ReleaseAndGetAddressOf());
+}
 
-private:
-  T* FPointer = nullptr;
-};
-
-// Notes when Windows makes another render endpoint the default, so that the device is opened
-// there at once. Owned by the device object, which unregisters it before it goes: the count is
-// not ownership.
-class TDefaultEndpointWatch final : public IMMNotificationClient {
+// What Windows tells of the render endpoints, on threads of its own: another endpoint made the
+// default (the device is opened there at once), and an endpoint added or made active (a held
+// output that found none opens it). Its methods must not wait on anything: they set a flag and
+// call callbacks that only signal. Owned by the device object, which unregisters it before it
+// goes: the count is not ownership.
+class TEndpointWatch final : public IMMNotificationClient {
 public:
-  std::atomic<bool> Changed = false;
-  std::function<void()> OnChange;  // set before the watch is registered
+  std::atomic<bool> Changed = false;  // another default since the device opened
+  std::function<void()> OnChange, OnAdded;  // set before the watch is registered
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMNotificationClient)) {
@@ -81,13 +63,50 @@ public:
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
-    if (flow == eRender && role == eConsole && !Changed.exchange(true) && OnChange) OnChange();
+    if (flow != eRender || role != eConsole) return S_OK;
+    if (!Changed.exchange(true) && OnChange) OnChange();
+    if (OnAdded) OnAdded();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD state) override {
+    if (state == DEVICE_STATE_ACTIVE && OnAdded) OnAdded();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override {
+    if (OnAdded) OnAdded();
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
+};
+
+// What Windows tells of the stream's session: disconnected (the device removed, the session
+// ended by the system, a format change, another program taking the device exclusively) makes
+// the device lost. The same rules as TEndpointWatch.
+class TSessionWatch final : public IAudioSessionEvents {
+public:
+  std::function<void()> OnDisconnected;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IAudioSessionEvents)) {
+      *object = static_cast<IAudioSessionEvents*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE OnDisplayNameChanged(LPCWSTR, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnIconPathChanged(LPCWSTR, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnSimpleVolumeChanged(float, BOOL, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnChannelVolumeChanged(DWORD, float[], DWORD, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnGroupingParamChanged(LPCGUID, LPCGUID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnStateChanged(AudioSessionState) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnSessionDisconnected(AudioSessionDisconnectReason) override {
+    if (OnDisconnected) OnDisconnected();
+    return S_OK;
+  }
 };
 
 // The engine's mix format as MixForEngine takes it; Float false and no bits when it is none of
@@ -132,10 +151,14 @@ public:
       : FComReady(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED))),
         FWake(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
         FBufferEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    FEnumerator.Assign(enumerator);
+    FEnumerator = enumerator;
     FWatch.OnChange = [this] {
       if (OnLost) OnLost();
     };
+    FWatch.OnAdded = [this] {
+      if (OnDeviceAdded) OnDeviceAdded();
+    };
+    FSessionWatch.OnDisconnected = [this] { Fail(); };
   }
 
   ~TWasapiDevice() override {
@@ -149,12 +172,12 @@ public:
   bool Open() override {
     if (!FComReady || !FWake || !FBufferEvent) return false;
     if (!FEnumerator && FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-                                                  __uuidof(IMMDeviceEnumerator), FEnumerator.Put())))
+                                                  __uuidof(IMMDeviceEnumerator), Out(FEnumerator))))
       return false;
     if (!FWatching) FWatching = SUCCEEDED(FEnumerator->RegisterEndpointNotificationCallback(&FWatch));
     FWatch.Changed = false;
-    TComPtr<IMMDevice> endpoint;
-    if (FAILED(FEnumerator->GetDefaultAudioEndpoint(eRender, eConsole, reinterpret_cast<IMMDevice**>(endpoint.Put()))) ||
+    ComPtr<IMMDevice> endpoint;
+    if (FAILED(FEnumerator->GetDefaultAudioEndpoint(eRender, eConsole, endpoint.ReleaseAndGetAddressOf())) ||
         !Initialize(*endpoint.Get())) {
       FRender.Reset();
       FClient.Reset();
@@ -176,6 +199,9 @@ public:
     ::SetEvent(FWake);
     FRenderer.join();
     FClient->Stop();
+    if (FSessionWatched) FSession->UnregisterAudioSessionNotification(&FSessionWatch);
+    FSessionWatched = false;
+    FSession.Reset();
     FRender.Reset();
     FClient.Reset();
   }
@@ -207,9 +233,9 @@ private:
   bool Initialize(IMMDevice& endpoint) {
     constexpr DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK;
     {
-      TComPtr<IAudioClient3> client3;
+      ComPtr<IAudioClient3> client3;
       TCoTaskMem<WAVEFORMATEX> mix;
-      if (SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, client3.Put())) &&
+      if (SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, Out(client3))) &&
           SUCCEEDED(client3->GetMixFormat(&mix.Pointer)) && CanMix(MixFormatOf(*mix.Pointer))) {
         UINT32 defaultPeriod = 0, fundamental = 0, smallest = 0, largest = 0;
         HRESULT result = client3->GetSharedModeEnginePeriod(mix.Pointer, &defaultPeriod, &fundamental, &smallest, &largest);
@@ -218,12 +244,12 @@ private:
         if (result == AUDCLNT_E_ENGINE_PERIODICITY_LOCKED) {
           UINT32 period = 0;
           client3.Reset();
-          result = endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, client3.Put());
+          result = endpoint.Activate(__uuidof(IAudioClient3), CLSCTX_ALL, nullptr, Out(client3));
           if (SUCCEEDED(result)) result = client3->GetCurrentSharedModeEnginePeriod(&current.Pointer, &period);
           if (SUCCEEDED(result) && !(MixFormatOf(*current.Pointer) == MixFormatOf(*mix.Pointer))) result = E_FAIL;
           if (SUCCEEDED(result)) result = client3->InitializeSharedAudioStream(flags, period, mix.Pointer, nullptr);
         }
-        if (SUCCEEDED(result) && SUCCEEDED(client3->QueryInterface(__uuidof(IAudioClient), FClient.Put())) &&
+        if (SUCCEEDED(result) && SUCCEEDED(client3->QueryInterface(__uuidof(IAudioClient), Out(FClient))) &&
             Prepare(*mix.Pointer))
           return true;
         FRender.Reset();
@@ -232,7 +258,7 @@ private:
     }
     // A buffer duration of 0 asks for the least the engine allows at its own period.
     TCoTaskMem<WAVEFORMATEX> mix;
-    return SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, FClient.Put())) &&
+    return SUCCEEDED(endpoint.Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, Out(FClient))) &&
            SUCCEEDED(FClient->GetMixFormat(&mix.Pointer)) && CanMix(MixFormatOf(*mix.Pointer)) &&
            SUCCEEDED(FClient->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, mix.Pointer, nullptr)) &&
            Prepare(*mix.Pointer);
@@ -242,7 +268,7 @@ private:
   // format other than the last device's.
   bool Prepare(const WAVEFORMATEX& mix) {
     if (FAILED(FClient->SetEventHandle(FBufferEvent)) || FAILED(FClient->GetBufferSize(&FBufferFrames)) ||
-        FAILED(FClient->GetService(__uuidof(IAudioRenderClient), FRender.Put())))
+        FAILED(FClient->GetService(__uuidof(IAudioRenderClient), Out(FRender))))
       return false;
     const TMixFormat format = MixFormatOf(mix);
     if (!(format == FFormat)) FConverted.clear();
@@ -250,10 +276,12 @@ private:
     return true;
   }
 
-  // The volume mixer shows the stream as the game, with its icon, rather than the program's file.
+  // The volume mixer shows the stream as the game, with its icon, rather than the program's file;
+  // the session's disconnection makes the device lost.
   void NameSession() {
-    TComPtr<IAudioSessionControl> session;
-    if (FAILED(FClient->GetService(__uuidof(IAudioSessionControl), session.Put()))) return;
+    if (FAILED(FClient->GetService(__uuidof(IAudioSessionControl), Out(FSession)))) return;
+    FSessionWatched = SUCCEEDED(FSession->RegisterAudioSessionNotification(&FSessionWatch));
+    IAudioSessionControl* session = FSession.Get();
     if (!AppName.empty()) session->SetDisplayName(Wide(AppName).c_str(), nullptr);
     std::wstring path(32'768, L'\0');
     const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -285,7 +313,16 @@ private:
     const HANDLE events[] = {FWake, FBufferEvent};
     const std::size_t frameBytes = static_cast<std::size_t>(FFormat.BytesPerFrame());
     std::size_t position = 0;  // bytes of the sound written
-    while (::WaitForMultipleObjects(2, events, FALSE, INFINITE) - WAIT_OBJECT_0 < 2 && !FQuit) {
+    int still = 0;             // waits in a row that ended with no event and nothing consumed
+    UINT32 lastPadding = 0;
+    for (;;) {
+      // A stream Windows invalidates without a default-device change (a format change in the
+      // Sound settings, a program taking the device exclusively, resume from sleep) just stops
+      // signalling, and no call fails: a wait that ends with no event finds the engine has taken
+      // nothing, twice in a row, and the device is lost (within StallWait * 2).
+      const DWORD woken = ::WaitForMultipleObjects(2, events, FALSE, static_cast<DWORD>(StallWait.count()));
+      if (FQuit) break;
+      if (woken != WAIT_TIMEOUT && woken - WAIT_OBJECT_0 >= 2) break;
       std::lock_guard lock(FMutex);
       if (FFailed) continue;  // until the sound thread lets the device go
       if (FRestart) {
@@ -294,12 +331,22 @@ private:
         FClient->Reset();
         FRunning = false;
         position = 0;
+        still = 0;
       }
       UINT32 padding = 0;
       BYTE* buffer = nullptr;
-      if (!Check(FClient->GetCurrentPadding(&padding)) || padding >= FBufferFrames ||
-          !Check(FRender->GetBuffer(FBufferFrames - padding, &buffer)))
-        continue;
+      if (!Check(FClient->GetCurrentPadding(&padding))) continue;
+      if (woken == WAIT_TIMEOUT && FRunning) {
+        still = padding > 0 && padding == lastPadding ? still + 1 : 0;
+        if (still >= 2) {
+          Fail();
+          continue;
+        }
+      } else {
+        still = 0;
+      }
+      lastPadding = padding;
+      if (padding >= FBufferFrames || !Check(FRender->GetBuffer(FBufferFrames - padding, &buffer))) continue;
       const UINT32 room = FBufferFrames - padding;
       const std::size_t sound = FSound ? std::min<std::size_t>(room, (FSound->size() - position) / frameBytes) : 0;
       if (sound > 0) std::memcpy(buffer, FSound->data() + position, sound * frameBytes);
@@ -307,6 +354,7 @@ private:
       position += sound * frameBytes;
       if (FSound && position == FSound->size()) FSound = nullptr;
       if (Check(FRender->ReleaseBuffer(room, 0)) && !FRunning) FRunning = Check(FClient->Start());
+      lastPadding = padding + room;
     }
     if (task != nullptr) ::AvRevertMmThreadCharacteristics(task);
     if (com) ::CoUninitialize();
@@ -316,18 +364,30 @@ private:
   // device lost: the sound thread lets it go and opens it afresh, at once.
   bool Check(HRESULT result) {
     if (SUCCEEDED(result)) return true;
-    if (!FFailed.exchange(true) && OnLost) OnLost();
+    Fail();
     return false;
   }
+
+  // The device is lost; said once. Called from the render thread and Windows' own.
+  void Fail() {
+    if (!FFailed.exchange(true) && OnLost) OnLost();
+  }
+
+  // How long the render thread waits for the engine before it looks whether the stream still
+  // runs: a few of the engine's periods (3 to 10 ms).
+  static constexpr std::chrono::milliseconds StallWait{30};
 
   const bool FComReady;
   const HANDLE FWake;        // a new sound, or the end
   const HANDLE FBufferEvent;  // the engine wants more samples
-  TComPtr<IMMDeviceEnumerator> FEnumerator;
-  TDefaultEndpointWatch FWatch;
+  ComPtr<IMMDeviceEnumerator> FEnumerator;
+  TEndpointWatch FWatch;
   bool FWatching = false;  // FWatch is registered with FEnumerator
-  TComPtr<IAudioClient> FClient;
-  TComPtr<IAudioRenderClient> FRender;
+  ComPtr<IAudioClient> FClient;
+  ComPtr<IAudioRenderClient> FRender;
+  ComPtr<IAudioSessionControl> FSession;
+  TSessionWatch FSessionWatch;
+  bool FSessionWatched = false;  // FSessionWatch is registered with FSession
   UINT32 FBufferFrames = 0;
   TMixFormat FFormat{};
   std::map<const std::uint8_t*, std::vector<std::uint8_t>> FConverted;  // by resource, in FFormat
