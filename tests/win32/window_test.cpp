@@ -200,6 +200,36 @@ TEST_F(Win32Window, PaintShowsTheLastFrameAgain) {
     }
   EXPECT_EQ(differing, 0) << "what was painted again is not the last frame";
 }
+// A change of DPI not made by dragging (the scale changed in the settings) with the pointer on
+// another, smaller monitor: the size the window asks for (WM_GETDPISCALEDSIZE) and the one it
+// takes (WM_DPICHANGED) are both fitted to the window's own monitor, and agree.
+TEST_F(Win32Window, BothDpiMessagesOfAChangeNotMadeByDraggingGiveTheSameSize) {
+  HWND window = Window();
+  // The pointer's monitor (a stand-in: Wine has one monitor) is where the pointer is, top left.
+  static RECT own{}, small{0, 0, 700, 500};
+  own = WorkAreaAt(POINT{640, 512});
+  const auto system = WorkAreaAt;
+  WorkAreaAt = [](POINT at) { return at.x < 50 && at.y < 50 ? small : own; };
+  SetCursorPos(5, 5);
+  SIZE asked{};
+  SendMessageW(window, WM_GETDPISCALEDSIZE, 192, reinterpret_cast<LPARAM>(&asked));
+  RECT placed{};
+  GetWindowRect(window, &placed);
+  RECT suggested{placed.left, placed.top, placed.left + asked.cx, placed.top + asked.cy};
+  SendMessageW(window, WM_DPICHANGED, (192 << 16) | 192, reinterpret_cast<LPARAM>(&suggested));
+  WorkAreaAt = system;
+  // The field's scale the window took is the one its asked size was for (compared through the
+  // frame at that DPI: Wine draws every frame at 96 dpi, so the window's own outer size differs).
+  const double scale = DisplayScale();
+  const SIZE taken = OuterSize(ToDevice(800, scale), ToDevice(600, scale),
+                               static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), 192);
+  EXPECT_EQ(taken.cx, asked.cx);
+  EXPECT_EQ(taken.cy, asked.cy);
+  // Fitted to the window's own monitor (1280 x 1024), not the pointer's, which leaves room for
+  // no more than the field at 1.
+  EXPECT_GT(scale, 1.0) << "fitted to the pointer's monitor";
+}
+
 // Dragged to a monitor of 144 dpi, the window takes the size Windows suggests and draws the field
 // at 1.5; presses come in device pixels and reach the game as field pixels.
 TEST_F(Win32Window, ComingToAMonitorOfOneAndAHalfTimesTheDpiDrawsAtThatScale) {

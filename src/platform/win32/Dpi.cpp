@@ -44,7 +44,8 @@ POINT FitInside(const RECT& Work, POINT At, SIZE Size) {
                std::max(Work.top, std::min(At.y, Work.bottom - Size.cy))};
 }
 
-RECT WorkAreaAt(POINT Point) {
+namespace {
+RECT SystemWorkAreaAt(POINT Point) {
   MONITORINFO info{};
   info.cbSize = sizeof(info);
   if (GetMonitorInfoW(MonitorFromPoint(Point, MONITOR_DEFAULTTONEAREST), &info)) return info.rcWork;
@@ -52,5 +53,8 @@ RECT WorkAreaAt(POINT Point) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   return work;
 }
+}  // namespace
+
+RECT (*WorkAreaAt)(POINT Point) = SystemWorkAreaAt;
 
 }  // namespace vcl

@@ -18,7 +18,8 @@ SIZE OuterSize(int Width, int Height, ::DWORD Style, UINT Dpi);
 // The outer top-left corner At, moved up and left only as far as it must to keep a window of
 // Size inside Work (and down and right where it would start above or left of it).
 POINT FitInside(const RECT& Work, POINT At, SIZE Size);
-// The work area (the screen less the taskbar) of the monitor nearest to Point.
-RECT WorkAreaAt(POINT Point);
+// The work area (the screen less the taskbar) of the monitor nearest to Point. Tests put a
+// stand-in here for monitors Wine does not have.
+extern RECT (*WorkAreaAt)(POINT Point);
 
 }  // namespace vcl

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,29 @@ SIZE FieldWindowSize(TForm& form, HWND window, UINT dpi) {
                    static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), dpi);
 }
 
+// A change of DPI: WM_GETDPISCALEDSIZE asks the window's size for the new DPI before Windows
+// moves it, and WM_DPICHANGED gives it the place; both fit it to the same monitor's work area.
+// Dragged, the window goes to the monitor under the pointer; else (the scale changed in the
+// settings, the window moved by the keyboard or by a program) it stays on its own.
+bool dragged = false;
+struct TDpiChange {
+  UINT dpi;
+  RECT work;
+};
+std::optional<TDpiChange> dpiChange;
+
+RECT DpiChangeWorkArea(HWND window) {
+  POINT at{};
+  if (dragged) {
+    GetCursorPos(&at);
+  } else {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    at = POINT{(outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2};
+  }
+  return WorkAreaAt(at);
+}
+
 void FitClientToField(HWND window, TForm& form) {
   const double scale = form.Canvas()->Scale();
   RECT client{}, outer{};
@@ -326,9 +350,9 @@ public:
       // resized once. The monitor is the one under the pointer, which is dragging it there.
       case WM_GETDPISCALEDSIZE: {
         const UINT dpi = static_cast<UINT>(wParam);
-        POINT pointer{};
-        GetCursorPos(&pointer);
-        const double scale = FieldScale(dpi, WorkAreaAt(pointer), *form, window);
+        const RECT work = DpiChangeWorkArea(window);
+        dpiChange = {dpi, work};  // WM_DPICHANGED fits the window to the same monitor
+        const double scale = FieldScale(dpi, work, *form, window);
         const SIZE outer = OuterSize(ToDevice(form->ClientRect().Right, scale), ToDevice(form->ClientRect().Bottom, scale),
                                      static_cast<::DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), dpi);
         *reinterpret_cast<SIZE*>(lParam) = outer;
@@ -340,7 +364,11 @@ public:
       case WM_DPICHANGED: {
         const UINT dpi = LOWORD(wParam);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        const RECT work = WorkAreaAt(POINT{(suggested->left + suggested->right) / 2, (suggested->top + suggested->bottom) / 2});
+        const RECT work = dpiChange && dpiChange->dpi == dpi
+                              ? dpiChange->work
+                              : WorkAreaAt(POINT{(suggested->left + suggested->right) / 2,
+                                                 (suggested->top + suggested->bottom) / 2});
+        dpiChange.reset();
         form->Rescale(FieldScale(dpi, work, *form, window));
         const SIZE outer = FieldWindowSize(*form, window, dpi);
         const POINT at = FitInside(work, POINT{suggested->left, suggested->top}, outer);
@@ -379,11 +407,13 @@ public:
       // loop waits: a timer keeps the idle passes going, so the targets keep their pace.
       case WM_ENTERSIZEMOVE:
       case WM_ENTERMENULOOP:
+        if (message == WM_ENTERSIZEMOVE) dragged = true;
         Application.FInModalLoop = true;
         SetTimer(window, ModalLoopTimer, USER_TIMER_MINIMUM, nullptr);
         break;
       case WM_EXITSIZEMOVE:
       case WM_EXITMENULOOP:
+        if (message == WM_EXITSIZEMOVE) dragged = false;
         KillTimer(window, ModalLoopTimer);
         Application.FInModalLoop = false;
         break;
