@@ -69,6 +69,7 @@ struct Setup {
   std::vector<pid_t> gameServer, floorServer;
   bool gameActive = true;  // mapped last, so a window manager gives it the focus
   std::function<int()> gameStreams;
+  seconds untouched{5};  // after the one shot, how long the game is left alone before counting
 };
 
 double CpuOf(const std::vector<pid_t>& pids) {
@@ -91,9 +92,10 @@ SideBySide RunOnce(seconds length, const Setup& setup) {
   if (!setup.gameActive) start(floor, setup.floorEnv, FLOOR_BINARY);
   std::this_thread::sleep_for(1s);  // past start-up
   if (!setup.gameServer.empty()) {
-    // One shot, so the game has had a stream, then no shot for 5 s before and while counting.
+    // One shot, so the game has had a stream, then no shot (and no motion) before and while
+    // counting.
     if (const auto at = WaitForTarget(*game)) game->Press(at->first, at->second);
-    std::this_thread::sleep_for(5s);
+    std::this_thread::sleep_for(setup.untouched);
   }
   const double floor0 = CpuSeconds(floor->Pid()), game0 = CpuSeconds(game->Pid());
   const double server0 = CpuOf(setup.gameServer), floorServer0 = CpuOf(setup.floorServer);
@@ -297,12 +299,15 @@ struct IdleWithServer {
   std::string name;
   SideBySide cost;
   int heldFrames = 0;  // the floor's stream; 0 for none (the game inactive)
+  seconds untouched{5};
 };
 
-IdleWithServer IdleCost(SoundServer::Kind kind, seconds length, const SoundServer& server, int heldFrames) {
+IdleWithServer IdleCost(SoundServer::Kind kind, seconds length, const SoundServer& server, int heldFrames,
+                        seconds untouched = 5s) {
   const bool pipewire = kind == SoundServer::Kind::PipeWire;
   WindowManager wm;
   Setup setup;
+  setup.untouched = untouched;
   setup.gameEnv = server.ClientEnv();
   setup.gameServer = server.Pids();
   setup.gameActive = heldFrames > 0;
@@ -315,7 +320,7 @@ IdleWithServer IdleCost(SoundServer::Kind kind, seconds length, const SoundServe
     setup.floorEnv["PLOKPLOK_FLOOR_SOUND"] = std::to_string(heldFrames);
     setup.floorServer = floorServer->Pids();
   }
-  return {pipewire ? "PipeWire" : "PulseAudio", RunSideBySide(length, setup), heldFrames};
+  return {pipewire ? "PipeWire" : "PulseAudio", RunSideBySide(length, setup), heldFrames, untouched};
 }
 
 struct SoundFigures {
@@ -353,6 +358,24 @@ SoundFigures MeasureSound(seconds length, const std::string& only = "") {
                                           SCRIPTS_DIR "/wine-run.sh", WindowsGame));
   }
   return figures;
+}
+
+// The game active and left untouched for 70 s (past the minute after which a held stream is let
+// go), against the floor holding the game's stream as it would have, on each server.
+int MeasureUntouched(seconds length) {
+  for (const auto kind : {SoundServer::Kind::PipeWire, SoundServer::Kind::PulseAudio}) {
+    SoundServer server(kind);
+    const int frames = kind == SoundServer::Kind::PipeWire ? GamePipeWireFrames : GamePulseAudioFrames;
+    const IdleWithServer idle = IdleCost(kind, length, server, frames, 70s);
+    const SideBySide& c = idle.cost;
+    std::printf("with %s, the game active, untouched for 70 s, then for %lld s: game + server %.4f (server %.4f), "
+                "floor holding a silent %d-frame stream + its server %.4f (server %.4f): %.2fx the floor; the floor "
+                "program alone %.4f; the game's streams: %d (goal: 0)\n",
+                idle.name.c_str(), static_cast<long long>(length.count()), c.gameCpuPerWall + c.serverCpuPerWall,
+                c.serverCpuPerWall, frames, c.floorCpuPerWall + c.floorServerCpuPerWall, c.floorServerCpuPerWall,
+                c.Ratio(), c.floorCpuPerWall, c.streams);
+  }
+  return 0;
 }
 
 pid_t BusyLoop() {
@@ -487,10 +510,11 @@ int main(int argc, char** argv) {
     PrintCpu(RunSideBySide(seconds(std::atol(argv[2]))));
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--untouched") == 0) return MeasureUntouched(seconds(std::atol(argv[2])));
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--sound") == 0) {  // the sound figures alone
     PrintSound(MeasureSound(seconds(std::atol(argv[2])), argc == 4 ? argv[3] : ""));
     return 0;
   }
-  std::fprintf(stderr, "usage: measure [--seconds N | --start | --cpu SECONDS | --sound SECONDS [PipeWire|PulseAudio|Wine] | --soak SECONDS]\n");
+  std::fprintf(stderr, "usage: measure [--seconds N | --start | --cpu SECONDS | --sound SECONDS [PipeWire|PulseAudio|Wine] | --untouched SECONDS | --soak SECONDS]\n");
   return 2;
 }

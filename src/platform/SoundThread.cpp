@@ -75,10 +75,7 @@ void TSoundThread::Name(std::string appName) {
 void TSoundThread::Run() {
   const std::unique_ptr<TSoundDevice> device = FMakeDevice();
   // Called from the system's threads: atomics and a signal, never a lock.
-  device->OnLost = [this] {
-    FLostNoticed = true;
-    FWake.Signal();
-  };
+  device->OnLost = [this] { FWake.Signal(); };  // Lost() is asked at every wake
   device->OnDeviceAdded = [this] {
     FDeviceAdded = true;
     FWake.Signal();
@@ -127,7 +124,6 @@ void TSoundThread::Run() {
     const bool atTheGame = FHold;
     device->AppName = FName;  // read by Open only, on this thread
     lock.unlock();
-    FLostNoticed = false;  // Lost() is asked below either way
     const bool deviceAdded = FDeviceAdded.exchange(false);
     const auto now = Clock::now();
     // Held while the player is at the game and has used the pointer lately; let go as when the

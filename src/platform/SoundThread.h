@@ -93,7 +93,6 @@ private:
   std::string FName;          // for mixers
   std::optional<std::span<const std::uint8_t>> FRequest;  // the sound to start next
   Clock::time_point FBusyUntil{};                         // when the last sound started ends
-  std::atomic<bool> FLostNoticed = false;   // the device said it is lost
   std::atomic<bool> FDeviceAdded = false;   // an output appeared
   std::atomic<Clock::rep> FLastInput{0};    // when the player last used the pointer
   std::atomic<bool> FIdle = false;          // let go for the player's idleness: input wakes the thread

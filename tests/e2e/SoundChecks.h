@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Sound.h"
+#include "platform/SoundThread.h"
 
 #include <X11/Xlib.h>
 
@@ -82,6 +83,23 @@ inline std::string StreamProperty(const SoundServer& server, const std::string& 
 // While the player is at the game (its window active, not minimized) its stream is held, silent
 // between sounds; once the player is in another window, or the game is minimized, the stream goes
 // SoundReleaseSilence later (within two seconds more).
+// The game active in front of a player who walked away: its stream held for the minute, let go
+// after it (and the release silence), and held again at the first motion over the window, before
+// any press.
+inline void ExpectStreamLetGoWhileUntouchedAndHeldAgainAtAMotion(const Game& game, const SoundServer& server) {
+  using namespace std::chrono_literals;
+  ASSERT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 10s)) << "no stream while the game is active";
+  const auto untouched = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return server.SinkInputs() == 0; },
+                        vcl::TSoundThread::HoldIdle + vcl::SoundReleaseSilence + 15s))
+      << "the stream stayed while nobody touched the game";
+  EXPECT_GE(std::chrono::steady_clock::now() - untouched, vcl::TSoundThread::HoldIdle - 10s)
+      << "let go before the player had been away a minute";
+  game.MovePointer(300, 200);
+  game.MovePointer(310, 210);
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 3s)) << "no stream at the motion";
+}
+
 inline void ExpectStreamHeldOnlyWhileActive(const Game& game, const SoundServer& server) {
   using namespace std::chrono_literals;
   ASSERT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 5s)) << "no stream while the game is active";

@@ -154,6 +154,18 @@ TEST_P(OnEachSoundServer, HitAndBonusAreHeardAndTheStreamIsHeldOnlyWhileThePlaye
   EXPECT_EQ(game.StdErr(), "");
 }
 
+// A player who walks away from the game in front lets the machine sleep and the server idle: the
+// stream goes a minute after the last motion, and comes back at the next one.
+TEST_P(OnEachSoundServer, AGameLeftUntouchedLetsItsStreamGoAndAMotionHoldsItAgain) {
+  SoundServer server(GetParam());
+  WindowManager wm;
+  Game game(server.ClientEnv());
+  ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+  ASSERT_NO_FATAL_FAILURE(ExpectStreamLetGoWhileUntouchedAndHeldAgainAtAMotion(game, server));
+  ExpectCleanExit(game);
+  EXPECT_EQ(game.StdErr(), "");
+}
+
 // The window goes at once; the process follows as soon as the server lets the stream go, which a
 // null sink that nobody listens to takes up to two seconds over.
 TEST_P(OnEachSoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {

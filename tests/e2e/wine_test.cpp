@@ -83,6 +83,19 @@ TEST_F(UnderWine, ClosingTheWindowEndsTheGameAtOnce) {
   game.reset();
 }
 
+// Through WASAPI and Wine's PulseAudio driver: the stream of a game left untouched goes after a
+// minute and comes back at the next motion.
+TEST(UnderWineWithASoundServer, AGameLeftUntouchedLetsItsStreamGoAndAMotionHoldsItAgain) {
+  SoundServer server;
+  WindowManager wm;
+  auto env = server.ClientEnv();
+  env["PLOKPLOK_WINE_DLLS"] = PulseOnly;
+  auto game = StartWineGame(env);
+  ASSERT_TRUE(game);
+  ASSERT_NO_FATAL_FAILURE(ExpectStreamLetGoWhileUntouchedAndHeldAgainAtAMotion(*game, server));
+  ExpectCleanExit(*game);
+}
+
 // Through WASAPI and Wine's PulseAudio driver to a private server's null sink, under a window
 // manager that gives the game the focus: the hit and the bonus heard as their sounds, the stream
 // held from the start while the game is active and let go once it is not.
