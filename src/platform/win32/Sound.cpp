@@ -150,8 +150,8 @@ public:
   explicit TWasapiDevice(IMMDeviceEnumerator* enumerator)
       : FComReady(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED))),
         FWake(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-        FBufferEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    FEnumerator = enumerator;
+        FBufferEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        FEnumerator(enumerator) {
     FWatch.OnChange = [this] {
       if (OnLost) OnLost();
     };
