@@ -109,10 +109,34 @@ TEST(FontFinder, PrefersIpaPGothicThenAnyProportionalGothicNeverAFixedOne) {
 
 // The designed face where its package puts it is read without fontconfig (here one that knows
 // no font at all); a packaged file that is not that face, whole, leaves the search to fontconfig.
+// IPAPGothic cut to a few letters by fontTools, without 'i', its placeholder glyph made narrow:
+// a face whose metrics for a letter it lacks would pass it as proportional.
+std::string FaceWithoutI(const fs::path& folder) {
+  const fs::path out = folder / "ipagp-without-i.ttf";
+  const std::string script =
+      "import sys\n"
+      "from fontTools import subset\n"
+      "from fontTools.ttLib import TTFont\n"
+      "font = TTFont(sys.argv[1])\n"
+      "s = subset.Subsetter(subset.Options(notdef_outline=True, name_IDs=['*'], name_languages=['*']))\n"
+      "s.populate(text='WScore')\n"
+      "s.subset(font)\n"
+      "font['hmtx']['.notdef'] = (200, 0)\n"
+      "font.save(sys.argv[2])\n";
+  const fs::path py = folder / "cut.py";
+  std::ofstream(py) << script;
+  const std::string command = "/usr/bin/python3 " + py.string() + " " + (IpaFonts / "ipagp.ttf").string() + " " + out.string();
+  return std::system(command.c_str()) == 0 ? out.string() : std::string();
+}
+
 TEST(FontFinder, ThePackagedFaceIsTakenOnlyForWhatItIs) {
   const TextStarted text;
   const std::string proportional = IpaFonts / "ipagp.ttf", fixed = IpaFonts / "ipag.ttf",
                     other = VlFonts / "VL-PGothic-Regular.ttf", missing = "/nonexistent/ipagp.ttf";
+  const fs::path folder = fs::temp_directory_path() / ("plokplok-cut-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string withoutI = FaceWithoutI(folder);
+  ASSERT_FALSE(withoutI.empty()) << "fontTools could not cut the test face (scripts/deps.sh test installs it)";
   const struct {
     const char* what;
     std::vector<std::string> packaged;
@@ -124,6 +148,7 @@ TEST(FontFinder, ThePackagedFaceIsTakenOnlyForWhatItIs) {
       {"a fixed-pitch face of another family", {fixed}, MustCover, nullptr},
       {"another family's proportional face", {other}, MustCover, nullptr},
       {"a character the face lacks", {proportional}, "Score \U0001F600", nullptr},
+      {"the designed family without the narrow letter", {withoutI}, "WScore", nullptr},
   };
   FontSetup none({}, false);
   for (const auto& c : cases) {
@@ -136,5 +161,6 @@ TEST(FontFinder, ThePackagedFaceIsTakenOnlyForWhatItIs) {
       EXPECT_EQ(face->File, proportional);
     }
   }
+  fs::remove_all(folder);
 }
 }  // namespace

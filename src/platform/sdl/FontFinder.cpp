@@ -67,8 +67,10 @@ int Advance(TTF_Font* font, char32_t c) {
 }
 
 // A proportional face draws a narrow letter narrower than a wide one; a fixed-pitch face draws
-// every Latin letter in the same half cell.
+// every Latin letter in the same half cell. Both letters must be the face's own: for one it
+// lacks, the metrics are its placeholder glyph's.
 bool Proportional(TTF_Font* font) {
+  if (TTF_GlyphIsProvided32(font, U'i') == 0 || TTF_GlyphIsProvided32(font, U'W') == 0) return false;
   const int narrow = Advance(font, U'i'), wide = Advance(font, U'W');
   return narrow > 0 && narrow < wide;
 }
