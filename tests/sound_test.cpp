@@ -163,6 +163,14 @@ struct DeviceLog {
     std::lock_guard lock(mutex);
     return calls;
   }
+  // The open device is lost, and says so.
+  void Lose() {
+    {
+      std::lock_guard lock(mutex);
+      lost = true;
+    }
+    device->OnLost();
+  }
 };
 
 class LoggingDevice final : public TSoundDevice {
@@ -245,11 +253,7 @@ TEST(SoundThread, ALostDeviceIsReplacedAtOnceAndItsSoundStartedAgain) {
     thread.Start();
     if (c.playing) thread.Play(wave, false);
     ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == (c.playing ? 2u : 1u); }, 2s));
-    {
-      std::lock_guard lock(log.mutex);
-      log.lost = true;
-    }
-    log.device->OnLost();
+    log.Lose();
     EXPECT_TRUE(WaitUntil([&] { return log.Calls().size() >= c.after.size(); }, 2s));
     EXPECT_EQ(log.Calls(), c.after);
     thread.Stop();
@@ -290,7 +294,9 @@ TEST(SoundThread, AHeldDeviceIsLetGoWhenThePlayerIsIdleAndHeldAgainAtTheNextMoti
     still = std::chrono::steady_clock::now();
     thread.Input();
     std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(thread.HoldsDevice()) << "let go while the player moves";
+    // (Unless this thread was held up past the idle time and the silence, as a loaded machine may.)
+    ASSERT_TRUE(thread.HoldsDevice() || std::chrono::steady_clock::now() - still >= idle + SoundReleaseSilence)
+        << "let go while the player moves";
   }
   ASSERT_TRUE(WaitUntil([&] { return !thread.HoldsDevice(); }, idle + SoundReleaseSilence + 2s));
   EXPECT_GE(std::chrono::steady_clock::now() - still, idle + SoundReleaseSilence);
@@ -310,18 +316,11 @@ TEST(SoundThread, ASoundCutShortInsideTheRetryPauseIsHeardOnTheNextDevice) {
   thread.Start();
   const std::uint8_t wave[88'200 * 3] = {};  // three seconds
   thread.Play(wave, false);
-  const auto lose = [&] {
-    {
-      std::lock_guard lock(log.mutex);
-      log.lost = true;
-    }
-    log.device->OnLost();
-  };
   ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == 2u; }, 2s));
-  lose();
+  log.Lose();
   ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == 5u; }, 2s));  // replaced at once
   const auto second = std::chrono::steady_clock::now();
-  lose();
+  log.Lose();
   ASSERT_TRUE(WaitUntil([&] { return log.Calls().size() == 8u; }, 3s));
   EXPECT_GE(std::chrono::steady_clock::now() - second, TSoundThread::ReopenPause - 100ms);
   EXPECT_EQ(log.Calls(), (Calls{"open ", "start 264600", "close", "open ", "start 264600", "close", "open ",

@@ -497,6 +497,19 @@ class WebGame(unittest.TestCase):
         self.game = Game(**options)
         return self.game
 
+    def open_with_sound_running(self):
+        """The game playing to a sound server of its own, its sound running after a first press (a
+        miss): the game, its context's state, and the empty point pressed."""
+        sound = SoundServer()
+        self.addCleanup(sound.close)
+        game = self.open(probes=[SOUND_PROBE], sound=sound)
+        game.wait_for_first_frame()
+        state = lambda: game.browser.evaluate("Module.plok.audio.state")
+        empty = game.empty_point()
+        game.press(*empty)
+        wait_until(lambda: state() == "running", 10, "the sound to run after the first press")
+        return game, state, empty
+
     def test_first_frame_is_the_black_field_with_the_score_line_in_the_shipped_face(self):
         game = self.open(probes=[FRAME_PROBE])
         game.wait_for_first_frame()
@@ -1172,14 +1185,7 @@ class WebGame(unittest.TestCase):
         self.assertEqual(game.start_again(), old_build)
 
     def test_a_context_whose_clock_stands_still_is_replaced_at_the_next_press(self):
-        sound = SoundServer()
-        self.addCleanup(sound.close)
-        game = self.open(probes=[SOUND_PROBE], sound=sound)
-        game.wait_for_first_frame()
-        state = lambda: game.browser.evaluate("Module.plok.audio.state")
-        empty = game.empty_point()
-        game.press(*empty)
-        wait_until(lambda: state() == "running", 10, "the sound to run after the first press")
+        game, state, empty = self.open_with_sound_running()
         # Safari's "interrupted": resumed, the context says "running", and its clock stands still.
         game.browser.evaluate("""(() => {
           const audio = window.plokStalled = Module.plok.audio;
@@ -1258,14 +1264,7 @@ class WebGame(unittest.TestCase):
         self.assertEqual(game.errors(), [])
 
     def test_the_sound_sleeps_while_the_page_is_hidden_and_wakes_with_the_next_press(self):
-        sound = SoundServer()
-        self.addCleanup(sound.close)
-        game = self.open(probes=[SOUND_PROBE], sound=sound)
-        game.wait_for_first_frame()
-        state = lambda: game.browser.evaluate("Module.plok.audio.state")
-        empty = game.empty_point()
-        game.press(*empty)
-        wait_until(lambda: state() == "running", 10, "the sound to run after the first press")
+        game, state, empty = self.open_with_sound_running()
         seen = lambda visibility: game.browser.evaluate(
             f"(() => {{ Object.defineProperty(document, 'visibilityState', {{value: '{visibility}', configurable: true}});"
             " document.dispatchEvent(new Event('visibilitychange')); })()")

@@ -42,19 +42,14 @@ void** Out(ComPtr<T>& holder) {
   return reinterpret_cast<void**>(holder.ReleaseAndGetAddressOf());
 }
 
-// What Windows tells of the render endpoints, on threads of its own: another endpoint made the
-// default (the device is opened there at once), and an endpoint added or made active (a held
-// output that found none opens it). Its methods must not wait on anything: they set a flag and
-// call callbacks that only signal. Owned by the device object, which unregisters it before it
-// goes: the count is not ownership.
-class TEndpointWatch final : public IMMNotificationClient {
+// A callback interface Windows is handed, owned by the device object, which unregisters it
+// before it goes: the count is not ownership.
+template <class Interface>
+class TOwnedCallback : public Interface {
 public:
-  std::atomic<bool> Changed = false;  // another default since the device opened
-  std::function<void()> OnChange, OnAdded;  // set before the watch is registered
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMNotificationClient)) {
-      *object = static_cast<IMMNotificationClient*>(this);
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
+      *object = static_cast<Interface*>(this);
       return S_OK;
     }
     *object = nullptr;
@@ -62,6 +57,17 @@ public:
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+// What Windows tells of the render endpoints, on threads of its own: another endpoint made the
+// default (the device is opened there at once), and an endpoint added or made active (a held
+// output that found none opens it). Its methods must not wait on anything: they set a flag and
+// call callbacks that only signal.
+class TEndpointWatch final : public TOwnedCallback<IMMNotificationClient> {
+public:
+  std::atomic<bool> Changed = false;  // another default since the device opened
+  std::function<void()> OnChange, OnAdded;  // set before the watch is registered
+
   HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
     if (flow != eRender || role != eConsole) return S_OK;
     if (!Changed.exchange(true) && OnChange) OnChange();
@@ -83,20 +89,10 @@ public:
 // What Windows tells of the stream's session: disconnected (the device removed, the session
 // ended by the system, a format change, another program taking the device exclusively) makes
 // the device lost. The same rules as TEndpointWatch.
-class TSessionWatch final : public IAudioSessionEvents {
+class TSessionWatch final : public TOwnedCallback<IAudioSessionEvents> {
 public:
   std::function<void()> OnDisconnected;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IAudioSessionEvents)) {
-      *object = static_cast<IAudioSessionEvents*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE OnDisplayNameChanged(LPCWSTR, LPCGUID) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnIconPathChanged(LPCWSTR, LPCGUID) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnSimpleVolumeChanged(float, BOOL, LPCGUID) override { return S_OK; }
