@@ -6,7 +6,7 @@ set -euo pipefail
 
 web_packages=(cmake make python3 python3-polib emscripten)
 plok_packages=(g++ cmake make pkg-config gettext libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  zlib1g-dev libpng-dev libfontconfig-dev libx11-dev libasound2-dev libwayland-dev fonts-ipafont-gothic
+  zlib1g-dev libpng-dev libfontconfig-dev libx11-dev libasound2-dev libwayland-dev wayland-protocols fonts-ipafont-gothic
   libdecor-0-plugin-1-cairo libegl1 libgles2 libgl1-mesa-dri)
 if [ "${1:-}" = web ]; then
   plok_packages=("${web_packages[@]}")

@@ -64,6 +64,38 @@ TEST(ScaleOnAScreen, TheDesktopsWhereTheWindowFitsElseTheLargestThatDoes) {
   }
 }
 
+// A Wayland window's logical size: the field's where it fits the room at the output's scale,
+// else the largest that does in whole steps of the field's 4 x 3 shape, never drawn below 1x, a
+// whole device scale where the largest is within 2 % above one.
+TEST(WaylandWindowOnAnOutput, TheFieldsSizeWhereItFitsElseTheLargestThatDoesInItsShape) {
+  struct Case {
+    const char* name;
+    double outputScale;
+    int roomWidth, roomHeight;
+    int width, height;
+  } const cases[] = {
+      {"scale 1 where it fits", 1.0, 1872, 984, 800, 600},
+      {"scale 2 where it fits", 2.0, 1232, 704, 800, 600},
+      {"scale 2 on 1920 x 1080 less the margin", 2.0, 960 - 48, 540 - 96, 592, 444},
+      {"scale 1.75 on 1920 x 1080 less the margin", 1.75, 1097 - 48, 617 - 96, 692, 519},
+      {"a narrow room", 2.0, 500, 1000, 500, 375},
+      {"too small even at 1x: 1x", 2.0, 300, 200, 400, 300},
+      {"too small at 1.5: 1x, in whole steps above it", 1.5, 300, 200, 536, 402},
+      {"just above 1x at scale 2: 1x", 2.0, 404, 303, 400, 300},
+      {"just above 2x at scale 4: 2x", 4.0, 404, 303, 400, 300},
+      {"6 % above 2x at scale 4 stays", 4.0, 412, 309, 412, 309},
+      {"2x not reachable in whole steps at scale 3 stays", 3.0, 540, 405, 540, 405},
+      {"an output below 1x keeps the field's size", 0.5, 300, 200, 800, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TOuterSize size = WaylandWindowSize(800, 600, c.outputScale, c.roomWidth, c.roomHeight);
+    EXPECT_EQ(size.Width, c.width);
+    EXPECT_EQ(size.Height, c.height);
+    EXPECT_EQ(size.Width * 3, size.Height * 4) << "the field's shape";
+  }
+}
+
 class ScaledFrame : public GameFixture {
 protected:
   void DrawAt(double scale) {

@@ -48,7 +48,7 @@ std::vector<std::int16_t> Played(Script script) {
   EXPECT_TRUE(WaitUntil([] { return SoundOutputHoldsDevice(); }, 5s)) << "no device was opened";
   EXPECT_TRUE(WaitUntil([] { return !SoundOutputHoldsDevice(); }, 5s + SoundReleaseSilence))
       << "the device was kept after the sounds ended";
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio runs on with no device";
+  EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr) << "SDL's audio runs on with no device";
   CloseSoundOutput();
   const Bytes raw = ReadFile(SoundOutputFile());
   std::filesystem::remove(SoundOutputFile());
@@ -144,7 +144,7 @@ TEST(SoundOutput, WithoutADriverEachShotTriesAgainAndPlaysNothing) {
     thread.Play(wave, false);
     EXPECT_TRUE(WaitUntil([&] { return tries.load() >= shot; }, 5s)) << "the shot did not try the device";
     EXPECT_FALSE(thread.HoldsDevice());
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
   }
   thread.Stop();
   EXPECT_EQ(opened.load(), 0);

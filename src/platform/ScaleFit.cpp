@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace vcl {
 
@@ -20,6 +21,23 @@ double FitScale(double Desktop, const TOuterSizeAt& OuterAt, int WorkWidth, int 
   for (int dpi = static_cast<int>(std::ceil(scale * 96)) - 1; dpi > 96; --dpi)
     if (fits(dpi / 96.0)) return dpi / 96.0;
   return 1.0;
+}
+
+TOuterSize WaylandWindowSize(int FieldWidth, int FieldHeight, double OutputScale, int RoomWidth, int RoomHeight) {
+  const int steps = std::gcd(FieldWidth, FieldHeight);
+  if (steps <= 0 || !(OutputScale > 0)) return {FieldWidth, FieldHeight};
+  const int unitWidth = FieldWidth / steps, unitHeight = FieldHeight / steps;
+  // The device scale at k steps is OutputScale * k / steps; k = steps is the field's own size.
+  const auto deviceScale = [&](int k) { return OutputScale * k / steps; };
+  const int least = std::min(steps, static_cast<int>(std::ceil(steps / OutputScale - 1e-9)));
+  int k = std::clamp(std::min(RoomWidth / unitWidth, RoomHeight / unitHeight), least, steps);
+  if (k < steps) {
+    const double whole = std::floor(deviceScale(k) + 1e-9);
+    const double atWhole = whole * steps / OutputScale;  // the steps that give it, where whole
+    if (whole >= 1 && deviceScale(k) <= 1.02 * whole && std::abs(atWhole - std::round(atWhole)) < 1e-6)
+      k = static_cast<int>(std::round(atWhole));
+  }
+  return {unitWidth * k, unitHeight * k};
 }
 
 TPlace PlaceOnPrimary(const TArea& Primary, const TArea& Usable, int OffsetX, int OffsetY, int Width, int Height) {

@@ -22,6 +22,16 @@ using TOuterSizeAt = std::function<TOuterSize(double Scale)>;
 // where the window is placed as ever.
 double FitScale(double Desktop, const TOuterSizeAt& OuterAt, int WorkWidth, int WorkHeight);
 
+// The logical size of a Wayland window showing a field of FieldWidth x FieldHeight pixels on an
+// output of scale OutputScale, where the compositor draws it at the output's scale: the field's
+// size, the field at the output's scale, where that fits the room a window has (RoomWidth x
+// RoomHeight logical pixels: the output less what the desktop takes); else the largest size that
+// does, never one where the field is drawn below one device pixel per field pixel, and a whole
+// device scale where the largest lies within 2 % above one. Sizes keep the field's shape exactly:
+// whole steps of its smallest shape (4 x 3 logical pixels for 800 x 600), so the picture the
+// compositor enlarges is never stretched.
+TOuterSize WaylandWindowSize(int FieldWidth, int FieldHeight, double OutputScale, int RoomWidth, int RoomHeight);
+
 // A rectangle of the desktop, in its device pixels.
 struct TArea {
   int Left = 0, Top = 0, Width = 0, Height = 0;

@@ -260,9 +260,11 @@ int SoundServer::SinkInputs() const {
   return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
 }
 
-Compositor::Compositor(int scale) : FRuntime("weston"), FScale(scale), FWidth(1024 * scale), FHeight(768 * scale) {
+Compositor::Compositor(int scale, int width, int height)
+    : FRuntime("weston"), FScale(scale), FWidth(width * scale), FHeight(height * scale) {
   Display* dpy = SharedServer().Connection();
-  FPid = Spawn({"weston", "--backend=x11-backend.so", "--socket=wayland-plok", "--width=1024", "--height=768",
+  FPid = Spawn({"weston", "--backend=x11-backend.so", "--socket=wayland-plok", "--width=" + std::to_string(width),
+                "--height=" + std::to_string(height),
                 "--scale=" + std::to_string(scale), "--use-pixman", "--idle-time=0", "--debug"},
                Environment({{"DISPLAY", SharedServer().Name()}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
                             {"HOME", FRuntime.Path()}, {"WAYLAND_DISPLAY", ""}}),
@@ -316,9 +318,9 @@ Screenshot Compositor::Shoot() const {
   return shot;
 }
 
-std::optional<std::pair<int, int>> Compositor::FieldOrigin() const {
+std::optional<std::pair<int, int>> Compositor::FieldOrigin(int fieldWidth, int fieldHeight) const {
   const Screenshot shot = Shoot();
-  const int width = 800 * FScale, height = 600 * FScale;
+  const int width = fieldWidth > 0 ? fieldWidth : 800 * FScale, height = fieldHeight > 0 ? fieldHeight : 600 * FScale;
   for (int y = shot.height - 1; y >= height - 1; --y) {
     int run = 0;
     for (int x = 0; x <= shot.width; ++x) {
@@ -342,9 +344,13 @@ void Compositor::Press(int x, int y, unsigned button) const {
 }
 
 Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin, int scale) {
+  return CropArea(shot, origin, 800 * scale, 600 * scale);
+}
+
+Screenshot CropArea(const Screenshot& shot, std::pair<int, int> origin, int width, int height) {
   Screenshot out;
-  out.width = 800 * scale;
-  out.height = 600 * scale;
+  out.width = width;
+  out.height = height;
   out.rgb.resize(static_cast<std::size_t>(out.width * out.height));
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
@@ -433,19 +439,63 @@ constexpr uid_t Nobody = 65534;  // sway refuses to run as root
 }
 
 TilingCompositor::TilingCompositor(bool xwayland) : FRuntime("sway") {
+  Start("output HEADLESS-1 resolution 2560x1600 position 0 0 scale 2\n"
+        "output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 1\nfocus output HEADLESS-1\n",
+        {{"WLR_BACKENDS", "headless"}, {"WLR_HEADLESS_OUTPUTS", "2"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}}, xwayland);
+}
+
+TilingCompositor::TilingCompositor(Nested output) : FRuntime("sway") {
+  Display* dpy = SharedServer().Connection();
+  const auto children = [dpy] {
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned n = 0;
+    std::vector<Window> all;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &list, &n)) all.assign(list, list + n);
+    if (list) XFree(list);
+    return all;
+  };
+  const std::vector<Window> before = children();
+  char scale[32];
+  std::snprintf(scale, sizeof scale, "%g", output.scale);
+  Start("output X11-1 resolution " + std::to_string(output.width) + "x" + std::to_string(output.height) + " position 0 0 scale " +
+            scale + "\n",
+        {{"WLR_BACKENDS", "x11"}, {"WLR_X11_OUTPUTS", "1"}, {"DISPLAY", SharedServer().Name()}}, false);
+  // The output is the X window sway added, once it has its size.
+  const bool shown = WaitUntil([&] {
+    for (const Window w : children()) {
+      XWindowAttributes a;
+      if (std::find(before.begin(), before.end(), w) == before.end() && XGetWindowAttributes(dpy, w, &a) &&
+          a.map_state == IsViewable && a.width == output.width && a.height == output.height)
+        FOutput = w;
+    }
+    return FOutput != 0;
+  }, 10s);
+  if (!shown) throw std::runtime_error("sway showed no output window");
+}
+
+void TilingCompositor::Start(const std::string& outputs, const std::map<std::string, std::string>& backend, bool xwayland) {
   const std::string config = FRuntime.Path() + "/config";
-  std::ofstream(config) << "output HEADLESS-1 resolution 2560x1600 position 0 0 scale 2\n"
-                            "output HEADLESS-2 resolution 1600x1200 position 1280 0 scale 1\n"
-                            "focus output HEADLESS-1\nxwayland " << (xwayland ? "enable" : "disable") << "\n";
+  std::ofstream(config) << outputs << "xwayland " << (xwayland ? "enable" : "disable") << "\n";
   if (chown(FRuntime.Path().c_str(), Nobody, Nobody) != 0 || chown(config.c_str(), Nobody, Nobody) != 0)
     throw std::runtime_error("cannot give sway its runtime folder");
-  FPid = Spawn({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", config},
-               Environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
-                            {"HOME", FRuntime.Path()}, {"WLR_BACKENDS", "headless"}, {"WLR_HEADLESS_OUTPUTS", "2"}, {"WLR_LIBINPUT_NO_DEVICES", "1"},
-                            {"WLR_RENDERER", "pixman"}}),
+  std::map<std::string, std::string> env{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
+                                         {"HOME", FRuntime.Path()}, {"WLR_RENDERER", "pixman"}};
+  for (const auto& [name, value] : backend) env[name] = value;
+  FPid = Spawn({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "sway", "-c", config}, Environment(env),
                FRuntime.Path() + "/sway.log");
   if (FPid < 0 || !WaitUntil([&] { return !Ipc().empty() && std::filesystem::exists(FRuntime.Path() + "/wayland-1"); }, 20s))
     throw std::runtime_error("sway did not start");
+}
+
+void TilingCompositor::Press(int x, int y, unsigned button) const {
+  Display* dpy = SharedServer().Connection();
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
+  XTestFakeButtonEvent(dpy, button, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+  XSync(dpy, False);
 }
 
 TilingCompositor::~TilingCompositor() { Stop(FPid); }
@@ -471,9 +521,9 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
        "def walk(node, floating, origin):\n"
        "    if node.get('type') == 'output': origin = node['rect']\n"
        "    if node.get('app_id') == 'org.example.plokplok' or (node.get('window_properties') or {}).get('class') == 'plokplok':\n"
-       "        r = node['rect']; w = node['window_rect']\n"
+       "        r = node['rect']; w = node['window_rect']; d = node.get('deco_rect') or {'height': 0}\n"
        "        print(int(floating), r['x'] + w['x'] - origin['x'], r['y'] + w['y'] - origin['y'], w['width'], w['height'],"
-       " node.get('shell', ''))\n"
+       " r['y'] - d['height'] - origin['y'], node.get('shell', ''))\n"
        "    for child in node.get('nodes', []): walk(child, floating, origin)\n"
        "    for child in node.get('floating_nodes', []): walk(child, True, origin)\n"
        "walk(tree, False, {'x': 0, 'y': 0})\n",
@@ -482,7 +532,8 @@ std::optional<TilingCompositor::Placement> TilingCompositor::GameWindow() const 
   Placement p;
   int floating = 0;
   char shell[32] = "";
-  if (std::sscanf(found.c_str(), "%d %d %d %d %d %31s", &floating, &p.x, &p.y, &p.width, &p.height, shell) < 5)
+  if (std::sscanf(found.c_str(), "%d %d %d %d %d %d %31s", &floating, &p.x, &p.y, &p.width, &p.height, &p.frameTop,
+                  shell) < 6)
     return std::nullopt;
   p.floating = floating != 0;
   p.shell = shell;

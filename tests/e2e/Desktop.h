@@ -100,11 +100,11 @@ private:
   std::vector<pid_t> FPids;  // in the order started
 };
 
-// weston with its x11 backend, showing its output as a window of the shared Xvfb: a 1024 x 768
-// output at the scale given, so its window has 1024 x 768 times that many pixels.
+// weston with its x11 backend, showing its output as a window of the shared Xvfb: an output of
+// width x height logical pixels at the scale given, so its window has that many times as many.
 class Compositor {
 public:
-  explicit Compositor(int scale = 1);
+  explicit Compositor(int scale = 1, int width = 1024, int height = 768);
   ~Compositor();
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;
@@ -115,7 +115,8 @@ public:
   Screenshot Shoot() const;
   // Where the top-left corner of the game's 800 x 600 field (at the output's scale) is in the
   // output: the black area exactly that wide whose bottom row is lowest. nullopt when none shows.
-  std::optional<std::pair<int, int>> FieldOrigin() const;
+  // Of a field of another width (in device pixels) where one is given.
+  std::optional<std::pair<int, int>> FieldOrigin(int width = 0, int height = 0) const;
   // Presses a button at a point of the output, through the X server.
   void Press(int x, int y, unsigned button = 1) const;
   // Puts the pointer in the output's bottom-right corner, away from every window. Until the
@@ -143,6 +144,13 @@ public:
   // With xwayland, sway runs XWayland beside itself as a desktop session does, so the programs it
   // starts (Exec) have both DISPLAY and WAYLAND_DISPLAY.
   explicit TilingCompositor(bool xwayland = false);
+  // Nested in the shared X server instead: one output, X11-1, shown as an X window of width x
+  // height device pixels at the scale given, whose pointer is the X server's (Press).
+  struct Nested {
+    int width = 1920, height = 1080;
+    double scale = 2;
+  };
+  explicit TilingCompositor(Nested output);
   ~TilingCompositor();
   TilingCompositor(const TilingCompositor&) = delete;
   TilingCompositor& operator=(const TilingCompositor&) = delete;
@@ -154,6 +162,7 @@ public:
   struct Placement {
     bool floating = false;
     int x = 0, y = 0, width = 0, height = 0;
+    int frameTop = 0;  // where its title bar begins
     std::string shell;  // "xdg_shell" for a native client, "xwayland" for an X11 one
   };
   std::optional<Placement> GameWindow() const;
@@ -165,9 +174,13 @@ public:
   void Exec(const std::string& command) const;
   // Closes the game's window, as its close button does.
   void CloseGame() const;
+  // Presses a button at a device pixel of the nested output, through the X server.
+  void Press(int x, int y, unsigned button = 1) const;
 
 private:
+  void Start(const std::string& outputs, const std::map<std::string, std::string>& backend, bool xwayland);
   std::string Ipc() const;  // sway's IPC socket
+  Window FOutput = 0;       // the nested output's X window
   TempDir FRuntime;
   pid_t FPid = -1;
 };
@@ -175,6 +188,8 @@ private:
 // The 800 x 600 area (times scale) with its top-left at `origin` of a larger screenshot; black
 // where the screenshot does not reach.
 Screenshot Crop(const Screenshot& shot, std::pair<int, int> origin, int scale = 1);
+// The width x height area with its top-left at `origin`, black where the screenshot does not reach.
+Screenshot CropArea(const Screenshot& shot, std::pair<int, int> origin, int width, int height);
 // Runs a command with the environment changes and returns what it printed, "" on failure.
 std::string CommandOutput(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
 

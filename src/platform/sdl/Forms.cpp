@@ -18,6 +18,7 @@
 #include "platform/sdl/PngImage.h"
 #include "platform/sdl/FontFinder.h"
 #include "platform/sdl/MessageCatalogue.h"
+#include "platform/sdl/WaylandBounds.h"
 #include "platform/sdl/X11Hints.h"
 
 namespace vcl {
@@ -70,6 +71,13 @@ public:
   bool UseRenderer() {
     FRenderer = SDL_CreateRenderer(Sdl(FWindow), -1, 0);
     return FRenderer != nullptr;
+  }
+
+  // Back to no renderer, where the window it was for could not be shown.
+  void DropRenderer() {
+    ReleasePicture();
+    if (FRenderer) SDL_DestroyRenderer(FRenderer);
+    FRenderer = nullptr;
   }
 
   // With a renderer: takes the drawable's size as the picture's, the scale as its width over the
@@ -127,8 +135,6 @@ private:
 
 TWindowCanvas& WindowCanvas(TCanvas* canvas) { return *static_cast<TWindowCanvas*>(canvas); }
 
-bool OnWayland() { return SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0; }
-
 // The whole factor the reticle is enlarged by on X11, where the cursor is drawn in device pixels;
 // a Wayland compositor scales a cursor itself.
 int cursorFactor = 1;
@@ -158,26 +164,152 @@ std::pair<double, TFrameAddition> X11FieldScale(SDL_Window* window, const TArea&
   return {scale, frame};
 }
 
-// A real display: X11, or Wayland where a compositor says where it is. Left to itself, SDL
-// would fall back to its invisible offscreen driver and the game would run unseen. A driver
-// named in SDL_VIDEODRIVER (the headless tests) is used as asked.
-bool StartVideo() {
-  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return SDL_Init(SDL_INIT_VIDEO) == 0;
-  // On a Wayland desktop the game is the compositor's own client: drawn at the output's scale
-  // with the face of that size, where through XWayland it would be drawn at 1x and enlarged
-  // (GNOME, Plasma and sway sessions run XWayland beside the compositor, so both variables are
-  // set). X11 is the fall-back, and the only way elsewhere.
+// What the desktop takes of a Wayland output where the compositor does not say how large a
+// window may be: panels and the window's title bar, in logical pixels (README, "Screens").
+constexpr int WaylandMarginWidth = 48, WaylandMarginHeight = 96;
+// Where it does, a title bar drawn by the game's side (libdecor, where the compositor draws none)
+// still comes inside those bounds.
+constexpr int WaylandTitleAllowance = 40;
+
+// How large the compositor said a new window may be, as the game started; it holds for the output
+// SDL lists first, where the window is fitted before it is shown.
+std::optional<TWindowBounds> waylandBounds;
+
+// The logical size of the game's Wayland window on an SDL display: the field fitted to its
+// logical size (SDL's bounds of a Wayland display) at its scale (its native mode over that).
+TOuterSize WaylandFit(int fieldWidth, int fieldHeight, int display) {
+  SDL_Rect bounds{};
+  SDL_DisplayMode native{};
+  if (SDL_GetDisplayBounds(display, &bounds) != 0 || SDL_GetDisplayMode(display, 0, &native) != 0 || bounds.w <= 0 ||
+      bounds.h <= 0 || native.w <= 0)
+    return {fieldWidth, fieldHeight};
+  const bool told = display == 0 && waylandBounds;
+  const int roomWidth = told ? waylandBounds->Width : bounds.w - WaylandMarginWidth;
+  const int roomHeight = told ? waylandBounds->Height - WaylandTitleAllowance : bounds.h - WaylandMarginHeight;
+  return WaylandWindowSize(fieldWidth, fieldHeight, static_cast<double>(native.w) / bounds.w, roomWidth, roomHeight);
+}
+
+// Fits a shown Wayland window to the display it is on now, its least and largest sizes with it.
+void FitWaylandWindow(SDL_Window* window, int fieldWidth, int fieldHeight) {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const TOuterSize size = WaylandFit(fieldWidth, fieldHeight, std::max(display, 0));
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (size.Width == width && size.Height == height) return;
+  // Least never above largest on the way, whether it grows or shrinks.
+  SDL_SetWindowMinimumSize(window, std::min(width, size.Width), std::min(height, size.Height));
+  SDL_SetWindowMaximumSize(window, std::max(width, size.Width), std::max(height, size.Height));
+  SDL_SetWindowSize(window, size.Width, size.Height);
+  SDL_SetWindowMinimumSize(window, size.Width, size.Height);
+  SDL_SetWindowMaximumSize(window, size.Width, size.Height);
+}
+
+// The video driver to start: one named in SDL_VIDEODRIVER (the headless tests) as asked; on a
+// Wayland desktop Wayland, where the game is the compositor's own client, drawn at the output's
+// scale with the face of that size, where through XWayland it would be drawn at 1x and enlarged
+// (GNOME, Plasma and sway sessions run XWayland beside the compositor, so both variables are
+// set); else X11, the fall-back and the only way elsewhere. Left to itself, SDL would fall back
+// to its invisible offscreen driver and the game would run unseen.
+const char* FirstVideoDriver() {
+  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return nullptr;
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-  if (wayland != nullptr && *wayland != '\0') {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
-    // Wayland has no plain shared-memory window surface in SDL: the frame reaches the window
-    // through a GL texture instead (see TWindowCanvas). Mesa would keep a shader cache in the
-    // home folder; the game writes nothing.
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  return wayland != nullptr && *wayland != '\0' ? "wayland" : "x11";
+}
+
+bool OnWayland() { return SDL_strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0; }
+
+// Starts SDL's video: the first driver, and X11 where Wayland does not start. Drivers are named
+// to SDL_VideoInit rather than through a hint, as the game may start another one once threads
+// run (StartX11Instead); SDL_Quit does not end video started so (StopVideo does).
+bool StartVideo() {
+  const char* first = FirstVideoDriver();
+  if (SDL_VideoInit(first) == 0) return true;
+  return first != nullptr && SDL_strcmp(first, "wayland") == 0 && SDL_VideoInit("x11") == 0;
+}
+void StopVideo() { SDL_VideoQuit(); }
+
+void FilterEvents();
+
+// Where the Wayland video started but cannot show the window (no EGL for Wayland, a broken
+// driver, a compositor refusing the surface) and an X server is there too: ends the Wayland video
+// and starts X11's in its place. False, with SDL's error kept, where there is none or it fails.
+bool StartX11Instead() {
+  const char* display = SDL_getenv("DISPLAY");
+  if (!OnWayland() || SDL_getenv("SDL_VIDEODRIVER") != nullptr || display == nullptr || *display == '\0') return false;
+  const std::string why = SDL_GetError();
+  SDL_VideoQuit();
+  if (SDL_VideoInit("x11") != 0) {
+    SDL_SetError("%s; on X11: %s", why.c_str(), SDL_GetError());
+    return false;
   }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  return SDL_Init(SDL_INIT_VIDEO) == 0;
+  FilterEvents();
+  return true;
+}
+
+// Everything the game sets in its environment and SDL's hints, once, before the game has a
+// second thread: setenv may move the environment another thread is reading (fontconfig's loader
+// reads it throughout), and SDL's hint list has no lock.
+void SetEnvironmentAndHints() {
+  // The icon mixers show beside the game's stream: the theme icon the package installs. SDL has
+  // no hint for it; the sound servers' client libraries take these from the environment. A
+  // player's own setting stays.
+  setenv("PULSE_PROP_application.icon_name", PLOKPLOK_APP_ID, 0);
+  setenv("PULSE_PROP_media.role", "game", 0);
+  setenv("PIPEWIRE_PROPS", "{ application.icon-name = \"" PLOKPLOK_APP_ID "\" }", 0);
+  // What mixers show for the stream: the program's name, as its desktop entry and its window's
+  // title give it, and the stream's own beside it. Read by the sound thread as its driver starts
+  // (PulseAudio's connection) and as the device opens (PipeWire's stream).
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, PLOKPLOK_APP_NAME);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "plokplok");
+  // On Wayland the window's app id is how the compositor finds the desktop file, and with it the
+  // icon for the title bar and the task switcher (Wayland has no window icon): the desktop file's
+  // id, not the program's name, which SDL takes otherwise. X11's WM_CLASS stays the program's
+  // name, which the desktop entry's StartupWMClass names.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", PLOKPLOK_APP_ID, 0);
+  // On Wayland the frame reaches the window through a GL texture (see TWindowCanvas). Mesa would
+  // keep a shader cache in the home folder; the game writes nothing.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  // The launcher's id for this start, taken out of the environment as the protocol asks, so that
+  // nothing started later takes it for its own.
+  if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
+    startupId = id;
+    unsetenv("DESKTOP_STARTUP_ID");
+  }
+  // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
+  // behind it, costing several times the CPU and memory.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The press that brings the window to the front is a shot like any other, as on the desktop the
+  // game was designed for; SDL drops it otherwise.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // The screen may blank and lock as without the game: SDL would otherwise hold the screen saver
+  // off (and ask the desktop's screen-saver service, or Wayland's idle inhibitor, to) for as long
+  // as the game is open. Playing moves the mouse all the time; a player who walks away from an
+  // untouched game wants the screen to sleep and lock.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A windowed game at ten frames a second gains nothing from bypassing the compositor, and KWin
+  // would switch compositing off for the whole desktop while the game runs (SDL asks it to unless
+  // told not to).
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+}
+
+// What the game asks of SDL's events, again whenever its video starts anew (SDL forgets it as
+// its video ends): only presses, touches and window events matter; everything else is dropped
+// before it is queued. The pointer's motion over the window tells the sound output the player is
+// still there (it holds its device for a player who is), and goes no further: it never wakes the
+// game's loop.
+void FilterEvents() {
+  for (Uint32 type : {SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT, SDL_TEXTEDITING,
+                      SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
+    SDL_EventState(type, SDL_IGNORE);
+  SDL_SetEventFilter(
+      [](void*, SDL_Event* event) -> int {
+        if (event->type != SDL_MOUSEMOTION && event->type != SDL_MOUSEBUTTONDOWN && event->type != SDL_FINGERDOWN)
+          return 1;
+        NoteSoundOutputInput();
+        return event->type == SDL_MOUSEMOTION ? 0 : 1;
+      },
+      nullptr);
+  SDL_StopTextInput();
 }
 
 TMouseButton ButtonOf(Uint8 button) {
@@ -244,19 +376,33 @@ TForm::TForm(const TFormDescription& Description)
   FCanvas->Font.Assign(Description.Font);
   FCanvas->Font.Realize();
   TWindowCanvas& canvas = WindowCanvas(FCanvas.get());
-  // bsSingle: a fixed frame, so SDL gives the window manager min = max = the client size. On
-  // Wayland the window has its logical size and a drawable at the output's scale.
-  const Uint32 flags = SDL_WINDOW_HIDDEN | (OnWayland() ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-  SDL_Window* window = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth,
-                                        FClientHeight, flags);
-  if (window == nullptr) throw EPlatformError(Tr("cannot create the window: %s", {SDL_GetError()}));
-  FWindow = Native(window);
-  NameSoundOutput(Description.Caption);
+  // bsSingle: a fixed frame, so SDL gives the window manager min = max = the client size.
+  SDL_Window* window = nullptr;
   if (OnWayland()) {
-    if (!canvas.UseRenderer())
-      throw EPlatformError(Tr("cannot show a window on this display: %s", {SDL_GetError()}));
-    canvas.FollowDrawable(FClientWidth, Description.Color);
-  } else {
+    // Logical pixels, fitted to the output, with a drawable at the output's scale.
+    waylandBounds = WaylandWindowBounds();
+    const TOuterSize size = WaylandFit(FClientWidth, FClientHeight, 0);
+    window = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, size.Width, size.Height,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    FWindow = Native(window);
+    if (window != nullptr && canvas.UseRenderer()) {
+      canvas.FollowDrawable(FClientWidth, Description.Color);
+    } else {
+      // Wayland started but cannot show the game: X11 shows it where there is an X server.
+      const std::string why = SDL_GetError();
+      canvas.DropRenderer();
+      if (window != nullptr) SDL_DestroyWindow(window);
+      window = nullptr;
+      FWindow = nullptr;
+      SDL_SetError("%s", why.c_str());
+      if (!StartX11Instead()) throw EPlatformError(Tr("cannot show a window on this display: %s", {SDL_GetError()}));
+    }
+  }
+  if (!OnWayland()) {
+    window = SDL_CreateWindow(Description.Caption, Description.Left, Description.Top, FClientWidth, FClientHeight,
+                              SDL_WINDOW_HIDDEN);
+    if (window == nullptr) throw EPlatformError(Tr("cannot create the window: %s", {SDL_GetError()}));
+    FWindow = Native(window);
     // X11 windows are in device pixels: the window is the field at the desktop's scale, or at the
     // largest that keeps it whole on the screen.
     const auto [primary, usable] = PrimaryMonitor();
@@ -310,8 +456,10 @@ void TForm::Show() {
   if (OnWayland()) {
     // Sent before the first picture maps the window: a tiling compositor floats a toplevel whose
     // least and largest sizes are its size, as it does a fixed dialog.
-    SDL_SetWindowMinimumSize(window, FClientWidth, FClientHeight);
-    SDL_SetWindowMaximumSize(window, FClientWidth, FClientHeight);
+    int width = FClientWidth, height = FClientHeight;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_SetWindowMinimumSize(window, width, height);
+    SDL_SetWindowMaximumSize(window, width, height);
   }
   WindowCanvas(FCanvas.get()).Present();
 }
@@ -363,7 +511,10 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
       }
       // No paint handler: an uncovered window shows again what was last drawn on it.
       if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) WindowCanvas(FCanvas.get()).Present();
-      // On Wayland the window came to an output of another scale: the next frame is drawn at it.
+      // On Wayland the window came to another output: it is fitted to that one, and the next
+      // frame is drawn at its scale.
+      if (Event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED && OnWayland())
+        FitWaylandWindow(window, FClientWidth, FClientHeight);
       if ((Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || Event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) &&
           WindowCanvas(FCanvas.get()).FollowDrawable(FClientWidth, FColor))
         SetDisplayScale(FCanvas->Scale());
@@ -377,58 +528,13 @@ void TApplication::Initialize() {
   if (FInitialized) return;
   std::setlocale(LC_ALL, "");  // X11 needs it to write the title's legacy WM_NAME correctly
   OpenMessageCatalogue();
-  // The icon mixers show beside the game's stream: the theme icon the package installs. SDL has
-  // no hint for it; the sound servers' client libraries take these from the environment, which
-  // is set here while the game has no other thread yet. A player's own setting stays.
-  setenv("PULSE_PROP_application.icon_name", PLOKPLOK_APP_ID, 0);
-  setenv("PULSE_PROP_media.role", "game", 0);
-  setenv("PIPEWIRE_PROPS", "{ application.icon-name = \"" PLOKPLOK_APP_ID "\" }", 0);
-  // On Wayland the window's app id is how the compositor finds the desktop file, and with it the
-  // icon for the title bar and the task switcher (Wayland has no window icon): the desktop file's
-  // id, not the program's name, which SDL takes otherwise. X11's WM_CLASS stays the program's
-  // name, which the desktop entry's StartupWMClass names.
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", PLOKPLOK_APP_ID, 0);
-  // The launcher's id for this start, taken out of the environment as the protocol asks, so that
-  // nothing started later takes it for its own.
-  if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
-    startupId = id;
-    unsetenv("DESKTOP_STARTUP_ID");
-  }
-  // The window surface is then plain shared memory: SDL would otherwise hide a GPU renderer
-  // behind it, costing several times the CPU and memory.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // The press that brings the window to the front is a shot like any other, as on the desktop the
-  // game was designed for; SDL drops it otherwise.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // The screen may blank and lock as without the game: SDL would otherwise hold the screen saver
-  // off (and ask the desktop's screen-saver service, or Wayland's idle inhibitor, to) for as long
-  // as the game is open. Playing moves the mouse all the time; a player who walks away from an
-  // untouched game wants the screen to sleep and lock.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // A windowed game at ten frames a second gains nothing from bypassing the compositor, and KWin
-  // would switch compositing off for the whole desktop while the game runs (SDL asks it to unless
-  // told not to).
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  PrepareFontFinder(PackagedFontFiles());  // alongside the display's start
+  SetEnvironmentAndHints();
+  PrepareFontFinder(PackagedFontFiles());  // alongside the display's start; the first other thread
   if (!StartVideo())
     throw EPlatformError(
         Tr("cannot open the display (%s); start the game in a graphical session", {SDL_GetError()}));
   FInitialized = true;
-  // Only presses, touches and window events matter; everything else is dropped before it is queued.
-  for (Uint32 type : {SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT, SDL_TEXTEDITING,
-                      SDL_FINGERUP, SDL_FINGERMOTION, SDL_KEYMAPCHANGED})
-    SDL_EventState(type, SDL_IGNORE);
-  // The pointer's motion over the window tells the sound output the player is still there (it
-  // holds its device for a player who is), and goes no further: it never wakes the game's loop.
-  SDL_SetEventFilter(
-      [](void*, SDL_Event* event) -> int {
-        if (event->type != SDL_MOUSEMOTION && event->type != SDL_MOUSEBUTTONDOWN && event->type != SDL_FINGERDOWN)
-          return 1;
-        NoteSoundOutputInput();
-        return event->type == SDL_MOUSEMOTION ? 0 : 1;
-      },
-      nullptr);
-  SDL_StopTextInput();
+  FilterEvents();
   StartText();
   applicationIcons = LoadApplicationIcons();
 }
@@ -476,6 +582,7 @@ bool TApplication::DispatchPressWithin(std::chrono::nanoseconds Remaining) {
 void TApplication::StopPlatform() {
   applicationIcons.clear();
   StopText();
+  StopVideo();
   SDL_Quit();
 }
 

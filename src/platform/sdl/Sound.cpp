@@ -17,9 +17,6 @@ constexpr Uint16 DeviceFrames = 256;  // about 6 ms a block: a shot is heard at 
 // against 13 ms with 128 and 5 ms with 32, which asks of the whole graph a wake-up every 0.7 ms.
 // It runs that fast only while the game holds its stream: while the player is at the game.
 constexpr Uint16 PipeWireFrames = 64;
-// The stream's own name, beside the application's in a mixer's list.
-constexpr const char* StreamName = "plokplok";
-
 // SDL's audio, started with a device and stopped again with it: a game in the background then
 // runs none of SDL's audio threads (its ALSA backend reads the sound configuration every five seconds to look
 // for new cards, its PulseAudio one keeps a connection), and a sound server that went away and
@@ -31,15 +28,13 @@ class TSdlSoundDevice final : public TSoundDevice {
 public:
   TSdlSoundDevice() { snd_lib_error_set_handler(IgnoreAlsaError); }
   ~TSdlSoundDevice() override {
-    if (FDriverStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    StopDriver();
     SDL_TLSCleanup();  // SDL's per-thread error text, freed only for its own threads
   }
 
+  // The names mixers show for the stream are SDL hints, set once at the platform's start (no
+  // hint is set once the game has a second thread: SDL's hints have no lock).
   bool Open() override {
-    // Read as the driver starts (PulseAudio's connection) and as the device opens (PipeWire's
-    // stream): what mixers show for the stream.
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, AppName.c_str());
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, StreamName);
     if (FDriverStarted && (FDevice = OpenDevice()) != 0) return true;
     StopDriver();  // none, or one that lost its server: started afresh
     if (!StartDriver()) return false;
@@ -75,28 +70,28 @@ private:
   // through PipeWire's PulseAudio emulation comes 15 to 20 ms later than through PipeWire's own
   // protocol. So PipeWire is asked first, and kept when it has somewhere to play (a desktop may
   // run PipeWire for screen sharing only, with PulseAudio for sound). A driver the player names
-  // in SDL_AUDIODRIVER is left to SDL.
+  // in SDL_AUDIODRIVER is left to SDL. The driver is named to SDL_AudioInit, not through a hint,
+  // and the audio subsystem's start is not counted with SDL_Init's (whose counts the main
+  // thread keeps): SDL_AudioQuit ends it.
   bool StartDriver() {
     FFrames = DeviceFrames;
     FKeepDriver = false;
     static bool noPipeWire = false;  // no PipeWire server the first time: none is looked for again
     if (SDL_getenv("SDL_AUDIODRIVER") == nullptr && !noPipeWire) {
-      SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
-      const bool pipewire = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-      SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+      const bool pipewire = SDL_AudioInit("pipewire") == 0;
       if (pipewire && SDL_GetNumAudioDevices(0) > 0) {
         FFrames = PipeWireFrames;
         FKeepDriver = true;
         return FDriverStarted = true;
       }
-      if (pipewire) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      if (pipewire) SDL_AudioQuit();
       noPipeWire = !pipewire;
     }
-    return FDriverStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return FDriverStarted = SDL_AudioInit(nullptr) == 0;
   }
 
   void StopDriver() {
-    if (FDriverStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (FDriverStarted) SDL_AudioQuit();
     FDriverStarted = false;
   }
 

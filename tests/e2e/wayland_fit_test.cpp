@@ -1,0 +1,116 @@
+// The native Wayland window on a 1920 x 1080 output at 200 % and at 175 %, too low for the field
+// at the output's scale: the window is fitted to what the output has room for, title bar
+// included, the whole field shows, and presses land where the player aims. Under a stacking
+// compositor (weston) and a tiling one (sway), each nested in the X server, whose pointer is
+// theirs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Desktop.h"
+#include "Expectations.h"
+#include "GameShots.h"
+#include "ScoreLine.h"
+
+namespace {
+using namespace std::chrono_literals;
+
+class TextDrawing : public ::testing::Environment {
+public:
+  void SetUp() override { StartTextDrawing(); }
+};
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+
+// The field as drawn at device scale `scale` (shoot: its device pixels; press: at a device pixel
+// of it): the score line in the face at that size, then a press on a figure is a hit and one on
+// the field's last device pixel, beyond every figure, a miss.
+void ExpectWholeFieldAndPressesWhereAimed(const std::function<Screenshot()>& shoot,
+                                          const std::function<void(int, int)>& press, double scale) {
+  const auto shows = [&](const std::string& text) { return ScaledMismatches(shoot(), text, scale) == 0; };
+  EXPECT_TRUE(WaitUntil([&] { return shows("Score: 0 Miss: 0"); }, 5s)) << "not the score line at " << scale;
+  std::optional<Point> at;
+  ASSERT_TRUE(WaitUntil([&] { return (at = TargetToShoot(shoot(), 40)).has_value(); }, 10s)) << "no visible figure";
+  press(at->first, at->second);
+  EXPECT_TRUE(WaitUntil([&] { return shows("Score: 1 Miss: 0"); }, 5s)) << "not a hit at " << at->first << ", " << at->second;
+  const Screenshot field = shoot();
+  press(field.width - 1, field.height - 1);
+  EXPECT_TRUE(WaitUntil([&] { return shows("Score: 1 Miss: 1"); }, 5s)) << "not a miss";
+}
+
+void ExpectEndsOnSigterm(Game& game) {
+  kill(game.Pid(), SIGTERM);
+  const ExitStatus s = game.WaitExit(ExitLimit);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+}
+
+// sway 1.7 composites a window on an output of a fractional scale through pixman's filter even
+// where its buffer has the output's exact scale, which moves some of the picture's pixels by a
+// level or two: those are taken back to the black or white they were drawn.
+Screenshot Settled(Screenshot shot) {
+  for (std::uint32_t& p : shot.rgb) {
+    const int r = static_cast<int>(p >> 16), g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (r == g && g == b && r <= 3) p = 0;
+    if (r == g && g == b && r >= 252) p = 0xFFFFFF;
+  }
+  return shot;
+}
+
+// sway's output at each scale: the window floats in the field's shape, wholly on the output with
+// its title bar, drawn at its logical width times the scale over 800.
+class OnSwayTooLowForTheScale : public ::testing::TestWithParam<double> {};
+
+TEST_P(OnSwayTooLowForTheScale, TheWindowFitsWithItsTitleBarAndPressesLandWhereAimed) {
+  const double scale = GetParam();
+  TilingCompositor sway(TilingCompositor::Nested{1920, 1080, scale});
+  Game game(sway.ClientEnv());
+  const int logicalWidth = static_cast<int>(std::lround(1920 / scale)), logicalHeight = static_cast<int>(std::lround(1080 / scale));
+  // Where sway has the window once it has settled: the same place twice, a frame apart.
+  std::optional<TilingCompositor::Placement> window, before;
+  ASSERT_TRUE(WaitUntil([&] {
+    before = window;
+    window = sway.GameWindow();
+    return window && before && window->width > 0 && window->x == before->x && window->y == before->y &&
+           window->width == before->width;
+  }, 10s)) << game.StdErr();
+  EXPECT_TRUE(window->floating);
+  EXPECT_LT(window->width, 800) << "the field's own size does not fit";
+  EXPECT_EQ(window->width * 3, window->height * 4) << "the field's shape";
+  EXPECT_GE(window->frameTop, 0) << "the title bar is off the top";
+  EXPECT_GE(window->x, 0);
+  EXPECT_LE(window->x + window->width, logicalWidth);
+  EXPECT_LE(window->y + window->height, logicalHeight) << "the field's bottom is off the screen";
+  EXPECT_GE(window->width * scale, 800) << "drawn below one device pixel per field pixel";
+  const int left = static_cast<int>(std::lround(window->x * scale)), top = static_cast<int>(std::lround(window->y * scale));
+  const int width = static_cast<int>(std::lround(window->width * scale)), height = static_cast<int>(std::lround(window->height * scale));
+  ExpectWholeFieldAndPressesWhereAimed(
+      [&] { return Settled(CropArea(sway.Shoot("X11-1"), {left, top}, width, height)); },
+      [&](int x, int y) { sway.Press(left + x, top + y); }, width / 800.0);
+  ExpectEndsOnSigterm(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(At200And175Percent, OnSwayTooLowForTheScale, ::testing::Values(2.0, 1.75),
+                         [](const auto& info) { return info.param == 2.0 ? "Scale200" : "Scale175"; });
+
+// weston at 200 % on 1920 x 1080 (960 x 540 logical, its 32-pixel panel at the top): with the
+// README's margin the window is 592 x 444 logical pixels, the field drawn at 1.48, below the
+// panel. (weston 10 places a window's title bar as it likes, over the panel's bottom too, though
+// the window with it would fit below.)
+TEST(OnWestonTooLowForTheScale, TheWindowFitsBelowThePanelAndPressesLandWhereAimed) {
+  Compositor weston(2, 960, 540);
+  Game game(weston.ClientEnv());
+  constexpr int Width = 1184, Height = 888;
+  std::optional<std::pair<int, int>> origin;
+  ASSERT_TRUE(WaitUntil([&] {
+    origin = weston.FieldOrigin(Width, Height);
+    return origin && ScaledMismatches(CropArea(weston.Shoot(), *origin, Width, Height), "Score: 0 Miss: 0", 1.48) == 0;
+  }, 10s)) << "no 1184 x 888 field with the score line at 1.48; " << game.StdErr();
+  EXPECT_GE(origin->second, 64) << "the field is under the panel";
+  EXPECT_LE(origin->first + Width, 1920);
+  EXPECT_LE(origin->second + Height, 1080);
+  weston.ParkPointer();
+  ExpectWholeFieldAndPressesWhereAimed([&] { return CropArea(weston.Shoot(), *origin, Width, Height); },
+                                       [&](int x, int y) { weston.Press(origin->first + x, origin->second + y); }, 1.48);
+  ExpectEndsOnSigterm(game);
+}
+}  // namespace
