@@ -2,6 +2,8 @@
 // Each test starts the components it needs in the private Xvfb and stops them again.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/scrnsaver.h>
@@ -152,6 +154,30 @@ TEST_P(OnEachSoundServer, HitAndBonusAreHeardAndTheStreamIsHeldOnlyWhileThePlaye
   ASSERT_NO_FATAL_FAILURE(ExpectStreamHeldOnlyWhileActive(game, server));
   ExpectCleanExit(game);
   EXPECT_EQ(game.StdErr(), "");
+}
+
+// Started on Wayland with a sound server, where the packaged face is not where the build looks
+// (so fontconfig loads its configuration on a thread of its own as the display starts): nothing
+// changes the environment or SDL's hints once the game has a second thread, the sound thread's
+// opening of its stream included, and the mixers still show the game's names.
+TEST(OnWaylandWithASoundServer, NothingChangesTheEnvironmentOrSdlsHintsOnceThereAreThreads) {
+  SoundServer server(SoundServer::Kind::PulseAudio);
+  Compositor weston;
+  TempDir dir("plokplok-guard");
+  const std::string log = dir.Path() + "/calls";
+  std::map<std::string, std::string> env = server.ClientEnv();
+  for (const auto& [name, value] : weston.ClientEnv()) env[name] = value;
+  env["FONTCONFIG_FILE"] = "/etc/fonts/fonts.conf";
+  env["LD_PRELOAD"] = ENV_GUARD;
+  env["PLOKPLOK_GUARD_LOG"] = log;
+  Game game(env);
+  EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 10s)) << "no stream; " << game.StdErr();
+  EXPECT_EQ(StreamProperty(server, "application.name"), GameTitle);
+  EXPECT_EQ(StreamProperty(server, "media.name"), "plokplok");
+  std::ifstream in(log);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
+  kill(game.Pid(), SIGTERM);
+  EXPECT_EQ(game.WaitExit(ExitLimit).code, 0) << game.StdErr();
 }
 
 // A player who walks away from the game in front lets the machine sleep and the server idle: the

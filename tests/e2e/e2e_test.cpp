@@ -119,7 +119,8 @@ TEST(Lifecycle, CloseRequestAndSigtermEndTheGameWithStatus0) {
 
 // Started by a launcher with a startup id: the window carries the id, and once it is shown the
 // game tells the launcher the start is over, so its busy feedback ends at once rather than after
-// its time-out. The id holds a space and a quote, which the message must quote and escape.
+// its time-out. The id holds a space and a quote, which the message must quote and escape. The
+// message comes from a window of its own, as the protocol asks, not from the game's.
 TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
   Display* listener = XOpenDisplay(SharedServer().Name().c_str());
   ASSERT_NE(listener, nullptr);
@@ -130,6 +131,7 @@ TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
   const std::string id = "menu launch \"7\"_TIME1234";
   Game game({{"DESKTOP_STARTUP_ID", id}});
   std::string message;
+  std::set<Window> carriers;
   bool whole = false;
   for (const auto end = std::chrono::steady_clock::now() + 5s; !whole && std::chrono::steady_clock::now() < end;) {
     while (!whole && XPending(listener) > 0) {
@@ -138,6 +140,7 @@ TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
       if (event.type != ClientMessage || event.xclient.format != 8) continue;
       if (event.xclient.message_type == begin) message.clear();
       if (event.xclient.message_type != begin && event.xclient.message_type != more) continue;
+      carriers.insert(event.xclient.window);
       for (int i = 0; i < 20 && !whole; ++i) {
         if (event.xclient.data.b[i] == 0) whole = true;
         else message += event.xclient.data.b[i];
@@ -149,6 +152,8 @@ TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
   EXPECT_EQ(message, "remove: ID=\"menu launch \\\"7\\\"_TIME1234\"");
   ASSERT_TRUE(game.WaitForWindow());
   EXPECT_EQ(WindowProperty(listener, game.Handle(), "_NET_STARTUP_ID", "UTF8_STRING"), id);
+  EXPECT_EQ(carriers.size(), 1u) << "the pieces came from more than one window";
+  EXPECT_EQ(carriers.count(game.Handle()), 0u) << "the message came from the game's own window";
   XCloseDisplay(listener);
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "Desktop.h"
@@ -22,6 +24,11 @@ public:
   void SetUp() override { StartTextDrawing(); }
 };
 [[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 void ExpectEndsOnSigterm(Game& game) {
   kill(game.Pid(), SIGTERM);
@@ -113,6 +120,25 @@ TEST(InAWaylandSessionWithXWayland, TheGameStartedByTheSessionIsANativeWindowAtT
   ASSERT_TRUE(window);
   EXPECT_EQ(window->shell, "xdg_shell");
   EXPECT_EQ(std::make_pair(window->width, window->height), std::make_pair(800, 600));
+  sway.CloseGame();
+  EXPECT_TRUE(WaitUntil([&] { return !sway.GameWindow(); }, 5s));
+}
+// Where the compositor is there but the game's Wayland window cannot be shown (here: no EGL for
+// it, as with a driver that has none), the game closes its Wayland video and shows on XWayland,
+// saying nothing.
+TEST(InAWaylandSessionWithXWayland, WhereWaylandCannotShowTheWindowTheGameShowsOnX11) {
+  TilingCompositor sway(true);
+  TempDir out("plokplok-out");
+  std::filesystem::permissions(out.Path(), std::filesystem::perms::all);
+  const std::string said = out.Path() + "/stderr";
+  // libglvnd finds EGL's drivers through these folders: an empty one leaves it none.
+  sway.Exec("env __EGL_VENDOR_LIBRARY_DIRS=" + out.Path() + " " GAME_BINARY " 2>" + said);
+  std::optional<TilingCompositor::Placement> window;
+  EXPECT_TRUE(WaitUntil([&] { return (window = sway.GameWindow()) && window->width > 0; }, 20s))
+      << "no window; the game said: " << ReadText(said);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->shell, "xwayland");
+  EXPECT_EQ(ReadText(said), "");
   sway.CloseGame();
   EXPECT_TRUE(WaitUntil([&] { return !sway.GameWindow(); }, 5s));
 }

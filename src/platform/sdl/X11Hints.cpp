@@ -70,21 +70,27 @@ void EndX11Startup(SDL_Window* Window, const std::string& Id) {
   ::Window window = 0;
   if (Id.empty() || !X11Window(Window, display, window)) return;
   // Sent to the root window 20 bytes at a time, the first piece marked as the beginning, the
-  // message's closing nul byte included.
+  // message's closing nul byte included, from a window made only to carry it, as the protocol
+  // asks: never mapped, gone once the message is.
   const std::string message = StartupRemoveMessage(Id);
   const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False),
              more = XInternAtom(display, "_NET_STARTUP_INFO", False);
   const ::Window root = DefaultRootWindow(display);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const ::Window carrier = XCreateWindow(display, root, -100, -100, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                         CWOverrideRedirect, &attributes);
   for (std::size_t at = 0; at <= message.size(); at += 20) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.display = display;
-    event.xclient.window = window;
+    event.xclient.window = carrier;
     event.xclient.message_type = at == 0 ? begin : more;
     event.xclient.format = 8;
     for (std::size_t i = 0; i < 20 && at + i < message.size(); ++i) event.xclient.data.b[i] = message[at + i];
     XSendEvent(display, root, False, PropertyChangeMask, &event);
   }
+  XDestroyWindow(display, carrier);
   XFlush(display);
 }
 
