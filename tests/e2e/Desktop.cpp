@@ -444,6 +444,11 @@ TilingCompositor::TilingCompositor(bool xwayland) : FRuntime("sway") {
         {{"WLR_BACKENDS", "headless"}, {"WLR_HEADLESS_OUTPUTS", "2"}, {"WLR_LIBINPUT_NO_DEVICES", "1"}}, xwayland);
 }
 
+TilingCompositor::TilingCompositor(const std::string& outputs, int count) : FRuntime("sway") {
+  Start(outputs, {{"WLR_BACKENDS", "headless"}, {"WLR_HEADLESS_OUTPUTS", std::to_string(count)}, {"WLR_LIBINPUT_NO_DEVICES", "1"}},
+        false);
+}
+
 TilingCompositor::TilingCompositor(Nested output) : FRuntime("sway") {
   Display* dpy = SharedServer().Connection();
   const auto children = [dpy] {

@@ -151,6 +151,8 @@ public:
     double scale = 2;
   };
   explicit TilingCompositor(Nested output);
+  // Headless with outputs as sway's configuration lines give them ("output HEADLESS-1 ...").
+  explicit TilingCompositor(const std::string& outputs, int count);
   ~TilingCompositor();
   TilingCompositor(const TilingCompositor&) = delete;
   TilingCompositor& operator=(const TilingCompositor&) = delete;

@@ -113,4 +113,25 @@ TEST(OnWestonTooLowForTheScale, TheWindowFitsBelowThePanelAndPressesLandWhereAim
                                        [&](int x, int y) { weston.Press(origin->first + x, origin->second + y); }, 1.48);
   ExpectEndsOnSigterm(game);
 }
+// Fitted to a low output at 200 %, then dragged to a roomy one at 100 %: fitted again there, the
+// field's own size drawn at one device pixel per field pixel, never below it.
+TEST(MovedToAnotherOutput, TheWindowIsFittedAgainToThatOne) {
+  TilingCompositor sway("output HEADLESS-1 resolution 1920x1080 position 0 0 scale 2\n"
+                        "output HEADLESS-2 resolution 1600x1200 position 960 0 scale 1\nfocus output HEADLESS-1\n",
+                        2);
+  Game game(sway.ClientEnv());
+  std::optional<TilingCompositor::Placement> window;
+  EXPECT_TRUE(WaitUntil([&] { return (window = sway.GameWindow()) && window->width == 592; }, 10s))
+      << "not fitted to the low output: " << (window ? window->width : 0) << " wide; " << game.StdErr();
+  sway.MoveGameTo("HEADLESS-2");
+  EXPECT_TRUE(WaitUntil([&] { return (window = sway.GameWindow()) && window->width == 800 && window->height == 600; }, 10s))
+      << "not fitted again: " << (window ? window->width : 0) << " x " << (window ? window->height : 0);
+  Screenshot field;
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!(window = sway.GameWindow())) return false;
+    field = Crop(sway.Shoot("HEADLESS-2"), {window->x, window->y}, 1);
+    return ScaledMismatches(field, "Score: 0 Miss: 0", 1) == 0;
+  }, 10s)) << "no field at 1x with the score line at 16 px on the other output";
+  ExpectEndsOnSigterm(game);
+}
 }  // namespace

@@ -52,12 +52,13 @@ const xdg_toplevel_listener toplevelListener{OnToplevelConfigure, OnToplevelClos
 // Reads and handles the compositor's events until done is set; false where the connection fails
 // or the deadline passes first. A compositor that hangs never holds the game's start long.
 bool DispatchUntil(wl_display* display, const bool& done, std::chrono::steady_clock::time_point deadline) {
-  while (!done) {
+  for (;;) {
+    // Whatever has come is handled first; only then is done asked, and the socket read.
     while (wl_display_prepare_read(display) != 0)
       if (wl_display_dispatch_pending(display) < 0) return false;
     if (done) {
       wl_display_cancel_read(display);
-      break;
+      return true;
     }
     if (wl_display_flush(display) < 0 && errno != EAGAIN) {
       wl_display_cancel_read(display);
@@ -71,7 +72,6 @@ bool DispatchUntil(wl_display* display, const bool& done, std::chrono::steady_cl
     }
     if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) return false;
   }
-  return true;
 }
 }  // namespace
 
