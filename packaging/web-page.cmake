@@ -7,6 +7,9 @@ set(PLOKPLOK_WEB_LINK_OPTIONS
   -sDYNAMIC_EXECUTION=0         # no eval: the page's content security policy allows none
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  # What the platform's EM_JS code calls of Emscripten's runtime: newer Emscripten (3.1.69, in
+  # Debian 13) links in only what C code or a library asks for, and EM_JS bodies ask nothing.
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sINITIAL_MEMORY=8MB
   -sMALLOC=emmalloc)            # the game allocates little, and rarely
 # The page's title is the window's: the caption the game gives its form, its \uXXXX escapes

@@ -77,6 +77,9 @@ def main():
     options.name_IDs = ["*"]
     options.name_languages = ["*"]
     options.recalc_timestamp = False  # keep the source's dates: the same bytes on every run
+    # fontTools 4.57 (Debian 13) drops the OS/2 code-page bits of absent scripts by default; the
+    # subset keeps the source's, so every fontTools makes the same bytes.
+    options.prune_codepage_ranges = False
     font = subset.load_font(str(SOURCE_FONT), options, dontLoadGlyphNames=True)
     subsetter = subset.Subsetter(options)
     subsetter.populate(text="".join(drawn_characters()))

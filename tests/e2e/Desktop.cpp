@@ -260,23 +260,41 @@ int SoundServer::SinkInputs() const {
   return static_cast<int>(std::count(out.begin(), out.end(), '\n'));
 }
 
-Compositor::Compositor(int scale, int width, int height)
+Compositor::Compositor(int scale, int width, int height, Kind kind)
     : FRuntime("weston"), FScale(scale), FWidth(width * scale), FHeight(height * scale) {
   Display* dpy = SharedServer().Connection();
-  FPid = Spawn({"weston", "--backend=x11-backend.so", "--socket=wayland-plok", "--width=" + std::to_string(width),
-                "--height=" + std::to_string(height),
-                "--scale=" + std::to_string(scale), "--use-pixman", "--idle-time=0", "--debug"},
-               Environment({{"DISPLAY", SharedServer().Name()}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
-                            {"HOME", FRuntime.Path()}, {"WAYLAND_DISPLAY", ""}}),
-               FRuntime.Path() + "/weston.log");
+  const auto env = Environment({{"DISPLAY", SharedServer().Name()}, {"XDG_RUNTIME_DIR", FRuntime.Path()},
+                                {"HOME", FRuntime.Path()}, {"WAYLAND_DISPLAY", ""}});
+  std::function<Window()> output;
+  if (kind == Kind::Weston) {
+    FPid = Spawn({"weston", "--backend=x11-backend.so", "--socket=wayland-plok", "--width=" + std::to_string(width),
+                  "--height=" + std::to_string(height), "--scale=" + std::to_string(scale), "--use-pixman",
+                  "--idle-time=0", "--debug"},
+                 env, FRuntime.Path() + "/weston.log");
+    output = [dpy] { return FindByClass(dpy, "Weston Compositor"); };
+  } else {
+    // KWin takes its name from its program's: the copy keeps it.
+    const std::string program = FRuntime.Path() + "/bin/kwin_wayland";
+    std::filesystem::create_directories(FRuntime.Path() + "/bin");
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", program);
+    FPid = Spawn({program, "--x11-display", SharedServer().Name(), "--width", std::to_string(width),
+                  "--height", std::to_string(height), "--scale", std::to_string(scale), "--socket", "wayland-plok",
+                  "--no-lockscreen", "--no-global-shortcuts"},
+                 env, FRuntime.Path() + "/kwin.log");
+    output = [dpy] {
+      return FindWindow(dpy, DefaultRootWindow(dpy), [dpy](Window w) {
+        return WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING").rfind("KDE Wayland Compositor (wayland-plok)", 0) == 0;
+      });
+    };
+  }
   const bool ready = WaitUntil([&] {
     if (!std::filesystem::exists(FRuntime.Path() + "/wayland-plok")) return false;
-    FOutput = FindByClass(dpy, "Weston Compositor");
+    FOutput = output();
     XWindowAttributes a;
-    return FOutput != 0 && XGetWindowAttributes(dpy, FOutput, &a) && a.map_state == IsViewable;
+    return FOutput != 0 && XGetWindowAttributes(dpy, FOutput, &a) && a.map_state == IsViewable && a.width == FWidth;
   }, 20s);
-  if (FPid < 0 || !ready) throw std::runtime_error("weston did not start");
-  // weston's X11 backend follows the pointer from the moment it enters the output's window; the
+  if (FPid < 0 || !ready) throw std::runtime_error(kind == Kind::Weston ? "weston did not start" : "KWin did not start");
+  // The compositor follows the pointer from the moment it enters the output's window; the
   // server's pointer starts in the middle of the screen, inside that window, so it is moved out.
   EnterAt(-10, -10);
 }

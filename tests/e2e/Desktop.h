@@ -100,11 +100,15 @@ private:
   std::vector<pid_t> FPids;  // in the order started
 };
 
-// weston with its x11 backend, showing its output as a window of the shared Xvfb: an output of
+// A compositor nested in the shared Xvfb, showing its output as a window there: an output of
 // width x height logical pixels at the scale given, so its window has that many times as many.
+// weston with its x11 backend, or KDE's KWin with its (a copy of its program without the file
+// capabilities Debian gives it, which some sandboxes refuse to start; no session bus and no
+// Plasma shell, so its desktop is black and its windows have no title bar).
 class Compositor {
 public:
-  explicit Compositor(int scale = 1, int width = 1024, int height = 768);
+  enum class Kind { Weston, KWin };
+  explicit Compositor(int scale = 1, int width = 1024, int height = 768, Kind kind = Kind::Weston);
   ~Compositor();
   Compositor(const Compositor&) = delete;
   Compositor& operator=(const Compositor&) = delete;

@@ -98,9 +98,10 @@ TEST(Faults, NoUsableFontIsOneLineNamingThePackage) {
     std::ofstream conf(config);
     conf << "<?xml version=\"1.0\"?>\n<fontconfig>";
     for (const auto& font : c.fonts) conf << "<dir>" << std::filesystem::path(font).parent_path().string() << "</dir>";
-    // Only the listed files of those folders, by their names.
+    // Only the listed files of those folders, by their names ("/*" rejects every other file:
+    // fontconfig 2.15 takes a bare "*" as relative to the current folder).
     if (!c.fonts.empty()) {
-      conf << "<selectfont><rejectfont><glob>*</glob></rejectfont><acceptfont>";
+      conf << "<selectfont><rejectfont><glob>/*</glob></rejectfont><acceptfont>";
       for (const auto& font : c.fonts) conf << "<glob>" << font << "</glob>";
       conf << "</acceptfont></selectfont>";
     }

@@ -1,8 +1,8 @@
 // The native Wayland window on a 1920 x 1080 output at 200 % and at 175 %, too low for the field
 // at the output's scale: the window is fitted to what the output has room for, title bar
-// included, the whole field shows, and presses land where the player aims. Under a stacking
-// compositor (weston) and a tiling one (sway), each nested in the X server, whose pointer is
-// theirs.
+// included, the whole field shows, and presses land where the player aims. Under stacking
+// compositors (weston, KWin) and a tiling one (sway), each nested in the X server, whose pointer
+// is theirs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,6 +113,40 @@ TEST(OnWestonTooLowForTheScale, TheWindowFitsBelowThePanelAndPressesLandWhereAim
                                        [&](int x, int y) { weston.Press(origin->first + x, origin->second + y); }, 1.48);
   ExpectEndsOnSigterm(game);
 }
+// KWin says how large a new window may be (its configure bounds: here the whole 960 x 540 logical
+// output, having no panel); 40 pixels kept for a title bar, the window is 664 x 498, the field
+// drawn at 1.66. KWin's desktop is as black as the field here, so the field is found by its
+// score line: the one place near the first white pixel where the line shows at that scale.
+TEST(OnKWinTooLowForTheScale, TheWindowFitsTheBoundsKWinGivesAndPressesLandWhereAimed) {
+  Compositor kwin(2, 960, 540, Compositor::Kind::KWin);
+  Game game(kwin.ClientEnv());
+  constexpr int Width = 1328, Height = 996;
+  constexpr double Scale = 1.66;
+  const auto scoreLineAt = [](const Screenshot& shot) -> std::optional<Point> {
+    for (int i = 0; i < shot.width * shot.height; ++i)
+      if (shot.rgb[static_cast<std::size_t>(i)] == 0xFFFFFF) {
+        const int x = i % shot.width, y = i / shot.width;
+        for (int dy = 0; dy <= 12; ++dy)
+          for (int dx = 0; dx <= 12; ++dx)
+            if (ScaledMismatches(CropArea(shot, {x - dx, y - dy}, 420, 40), "Score: 0 Miss: 0", Scale) == 0)
+              return Point{x - dx, y - dy};
+        return std::nullopt;
+      }
+    return std::nullopt;
+  };
+  std::optional<Point> origin;
+  ASSERT_TRUE(WaitUntil([&] { return (origin = scoreLineAt(kwin.Shoot())).has_value(); }, 15s))
+      << "no score line drawn at 1.66; " << game.StdErr();
+  EXPECT_GE(origin->first, 0);
+  EXPECT_GE(origin->second, 0);
+  EXPECT_LE(origin->first + Width, 1920);
+  EXPECT_LE(origin->second + Height, 1080);
+  kwin.ParkPointer();
+  ExpectWholeFieldAndPressesWhereAimed([&] { return CropArea(kwin.Shoot(), *origin, Width, Height); },
+                                       [&](int x, int y) { kwin.Press(origin->first + x, origin->second + y); }, Scale);
+  ExpectEndsOnSigterm(game);
+}
+
 // Fitted to a low output at 200 %, then dragged to a roomy one at 100 %: fitted again there, the
 // field's own size drawn at one device pixel per field pixel, never below it.
 TEST(MovedToAnotherOutput, TheWindowIsFittedAgainToThatOne) {

@@ -264,16 +264,17 @@ class Browser:
                 with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as answer:
                     url = next(t for t in json.load(answer) if t["type"] == "page")["webSocketDebuggerUrl"]
             self.socket = websocket.create_connection(url, timeout=30, suppress_origin=True)
+            self.next_id = 0
+            self.events = []
+            self.call("Page.enable")
+            self.call("Runtime.enable")
+            self.call("Network.enable")
+            self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                      mobile=False)
         except BaseException:
+            # Whatever fails on the way, the browser started for this page goes with it.
             self.close()
             raise
-        self.next_id = 0
-        self.events = []
-        self.call("Page.enable")
-        self.call("Runtime.enable")
-        self.call("Network.enable")
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                  mobile=False)
 
     @staticmethod
     def launch(env=None, languages=None):

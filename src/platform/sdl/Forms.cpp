@@ -67,9 +67,13 @@ public:
   double Scale() override { return FScale; }
   void SetScale(double scale) { FScale = scale; }
 
-  // Shows through a renderer from now on; false (SDL's error set) when none can be made.
+  // Shows through a renderer from now on; false (SDL's error set) when none can be made. GL's
+  // library is loaded first, and its failure reported: SDL 2.32 crashes inside
+  // SDL_CreateRenderer where EGL cannot be loaded. The renderer holds the library itself.
   bool UseRenderer() {
+    if (SDL_GL_LoadLibrary(nullptr) != 0) return false;
     FRenderer = SDL_CreateRenderer(Sdl(FWindow), -1, 0);
+    SDL_GL_UnloadLibrary();
     return FRenderer != nullptr;
   }
 
