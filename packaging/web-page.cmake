@@ -51,7 +51,10 @@ function(plokplok_site target site)
   if(excluded)
     set(all "")
   endif()
+  # The web app manifest in each language the page speaks: engines read no localized member of
+  # one manifest, so the page names the one in its language (start.js).
   configure_file(${CMAKE_SOURCE_DIR}/packaging/web/manifest.webmanifest.in ${site}/manifest.webmanifest @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/web/manifest.ja.webmanifest.in ${site}/manifest.ja.webmanifest @ONLY)
   foreach(file font-licence.txt icon-192.png icon-512.png)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/web/${file} ${site}/${file} COPYONLY)
   endforeach()
@@ -63,7 +66,7 @@ function(plokplok_site target site)
   string(REPLACE ";" "," start_list "${start}")
   set(script ${CMAKE_SOURCE_DIR}/packaging/web/site.cmake)
   # Kept by the worker when they come; the page starts without them.
-  set(others favicon.ico icon-192.png icon-512.png manifest.webmanifest font-licence.txt)
+  set(others favicon.ico icon-192.png icon-512.png manifest.webmanifest manifest.ja.webmanifest font-licence.txt)
   string(REPLACE ";" "," others "${others}")
   add_custom_command(OUTPUT ${site}/index.html ${site}/page.css ${site}/sw.js
     COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DLINK=${link} -DPAGE=${CMAKE_BINARY_DIR}/index.html.in

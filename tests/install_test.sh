@@ -42,6 +42,9 @@ for page in "man6|NAME|plokplok - small target-shooting mouse game" "ja/man6|名
   [ -z "$warnings" ] || fail "$folder/plokplok.6.gz renders with warnings: $warnings"
   grep -qx "$heading" "$scratch/manual.txt" && grep -q "$name" "$scratch/manual.txt" ||
     fail "$folder/plokplok.6.gz has no $heading section whatis can read"
+  # As man renders it: no space where a source line or a font change met Japanese text.
+  [ "$folder" = man6 ] || /usr/bin/python3 "$(dirname "$0")/japanese_spacing.py" text "$scratch/manual.txt" ||
+    fail "$folder/plokplok.6.gz renders spaces inside Japanese text"
 done
 # The installed program finds the installed catalogue, wherever the prefix is: Japanese under a
 # Japanese locale.
@@ -62,6 +65,8 @@ for key in 'GenericName\[ja\]' 'Comment\[ja\]' 'Keywords\[ja\]=plokplok;'; do
 done
 metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
 appstreamcli validate --pedantic --no-net "$metainfo" || fail "metainfo"
+# Software centres show each paragraph with its lines joined by a space, as AppStream reads it.
+/usr/bin/python3 "$(dirname "$0")/japanese_spacing.py" metainfo "$metainfo" || fail "metainfo's Japanese has stray spaces"
 # What a software centre shows before installing: how the game is played, the screen it needs,
 # who makes it, what the release brings.
 for wanted in '<control>pointing</control>' '<control>touch</control>' '<display_length compare="ge">600</display_length>' \

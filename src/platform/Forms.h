@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -22,7 +23,7 @@ struct TNativeEvent;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
-enum TMouseButton { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
+enum TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
 using TShiftState = std::uint32_t;  // the modifier keys held; the game never looks at them
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
@@ -70,7 +71,7 @@ public:
 };
 extern TScreen Screen;
 
-enum TBorderStyle { bsSingle };
+enum TBorderStyle : std::uint8_t { bsSingle };
 enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
 // What the form designer stores for a form: fixed for the window's whole life.

@@ -57,7 +57,7 @@ int ToDevice(int Field, double Scale);
 TRect ToDevice(const TRect& Field, double Scale);
 int ToField(int Device, double Scale);
 
-enum TBrushStyle { bsSolid, bsClear };
+enum TBrushStyle : std::uint8_t { bsSolid, bsClear };
 
 struct TBrush {
   TColor Color = clWhite;

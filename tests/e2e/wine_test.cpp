@@ -149,7 +149,7 @@ TEST(UnderWineWithoutAFont, OneMessageInABoxAndExitCode1InThePlayersLanguage) {
     const char* said;
   } cases[] = {
       {"C", "plokplok: no proportional Japanese gothic font"},
-      {"ja_JP.UTF-8", "plokplok: ゲームが描く文字をすべて持つ日本語のプロポーショナル ゴシック体が見つかりません"},
+      {"ja_JP.UTF-8", "plokplok: ゲームで使う文字をすべて含む日本語のプロポーショナルゴシック体が見つかりません"},
   };
   Display* dpy = SharedServer().Connection();
   for (const auto& c : cases) {

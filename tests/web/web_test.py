@@ -42,8 +42,8 @@ SCORE_BOX = (0, 0, 240, 22)  # where the score line is drawn, with room for long
 # The notes under the field in each language the page speaks: the first, the link's text, and
 # how the second begins.
 NOTES = {
-    "ja": ("タッチでも、マウスの左・中・右どのボタンでも撃てます。", "IPAフォントライセンス",
-           "キャラクターは IPA Pゴシックのサブセット Plok Gothic で描いています（IPAフォントライセンス）。"),
+    "ja": ("タッチでも、マウスの左・中・右のどのボタンでも撃てます。", "IPAフォントライセンス",
+           "キャラは、IPA Pゴシックのサブセット Plok Gothic（IPAフォントライセンス で配布）で描いています。"),
     "en": ("Every touch shoots, and every mouse button: left, middle and right alike.", "IPA Font License",
            "The figures are drawn in Plok Gothic, a subset of IPAPGothic under the IPA Font License. "),
 }
@@ -778,7 +778,8 @@ class WebGame(unittest.TestCase):
         linked = set(re.findall(r'<link [^>]*href="([^"]+)"', html) + re.findall(r'<script src="([^"]+)"', html))
         manifest = json.loads((SITE / "manifest.webmanifest").read_text())
         icons = {i["src"] for i in manifest["icons"]}
-        wanted = page | linked | icons | {"sw.js", "font-licence.txt"}
+        # The Japanese manifest is the one the page names when it speaks Japanese.
+        wanted = page | linked | icons | {"sw.js", "font-licence.txt", "manifest.ja.webmanifest"}
         self.assertEqual(sorted(p.name for p in SITE.iterdir()), sorted(wanted))
         # The build's files are named by their contents, and the worker lists each with its SHA-256;
         # it keeps every file but itself.
@@ -1304,6 +1305,12 @@ class WebGame(unittest.TestCase):
                 self.assertEqual(said[0:3], [spoken, status, link])
                 self.assertTrue(said[3].startswith(font), said[3])
                 self.assertEqual(said[4], "font-licence.txt")
+                # What an installed page's entry says of the game, in the same language.
+                manifest = game.browser.evaluate(
+                    "fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json())"
+                    ".then((m) => [m.lang, m.description])", await_promise=True)
+                self.assertEqual(manifest, ["ja", "じわじわ浮かび上がるキャラを、逃げられる前に撃ち抜こう"]
+                                 if spoken == "ja" else ["en", "Shoot the figures as they fade in."])
                 # The game's own texts are the same in every language.
                 self.assertEqual(game.browser.evaluate("document.title"), "うぉっぼん（[＋]ω・｀）ぶぉっぺ")
                 game.wait_for_first_frame()
@@ -1325,7 +1332,7 @@ class WebGame(unittest.TestCase):
                                  "plokplok: ゲームのフォント「Plok Gothic」（このページと同じ場所の plokgothic のファイル）を読み込めませんでした"),
             "WebAssembly refused by the page's policy": ({"folder": refused}, "Safari 16"),
             "no WebAssembly at all": ({"probes": ["delete window.WebAssembly;"], "languages": ["ja"]},
-                                      "このブラウザーではゲームを動かせません"),
+                                      "このブラウザーではゲームを実行できません"),
             "a broken wasm": ({"folder": broken}, "could not go on"),
             "a script error as the first text is drawn": (
                 {"probes": ["CanvasRenderingContext2D.prototype.fillText = () => { throw new TypeError('no text'); };"]},

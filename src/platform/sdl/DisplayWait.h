@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 struct SDL_Window;
 
@@ -11,7 +12,7 @@ namespace vcl {
 // Remembers the display connection of Window, the game's one window (X11 or Wayland).
 void WatchDisplayInput(SDL_Window* Window);
 
-enum class TDisplayWait { Input, TimeUp, Unavailable };
+enum class TDisplayWait : std::uint8_t { Input, TimeUp, Unavailable };
 // Waits until the display connection has something to read (or Xlib holds events already read),
 // or until the deadline. Unavailable when there is no connection to wait on (SDL's offscreen
 // driver): the caller sleeps instead.

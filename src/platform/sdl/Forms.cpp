@@ -34,9 +34,11 @@ std::vector<TArgbImage> applicationIcons;
 std::vector<TArgbImage> LoadApplicationIcons() {
   const auto file = FindResource(HInstance, "MAINICON");
   std::vector<TArgbImage> images;
-  for (const int side : IconSides(file))
-    if (auto image = IconBitmap(file, side); image || (image = ReadPng(IconPng(file, side))))
-      images.push_back(std::move(*image));
+  for (const int side : IconSides(file)) {
+    auto image = IconBitmap(file, side);
+    if (!image) image = ReadPng(IconPng(file, side));
+    if (image) images.push_back(std::move(*image));
+  }
   return images;
 }
 

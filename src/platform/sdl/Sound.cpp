@@ -35,10 +35,14 @@ public:
   // The names mixers show for the stream are SDL hints, set once at the platform's start (no
   // hint is set once the game has a second thread: SDL's hints have no lock).
   bool Open() override {
-    if (FDriverStarted && (FDevice = OpenDevice()) != 0) return true;
+    if (FDriverStarted) {
+      FDevice = OpenDevice();
+      if (FDevice != 0) return true;
+    }
     StopDriver();  // none, or one that lost its server: started afresh
     if (!StartDriver()) return false;
-    if ((FDevice = OpenDevice()) != 0) return true;
+    FDevice = OpenDevice();
+    if (FDevice != 0) return true;
     StopDriver();
     return false;
   }

@@ -15,8 +15,9 @@ void OfferOnlyMinimizeAndClose(SDL_Window* Window, bool Minimize) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  // The Motif hints, the one way an X client tells the window manager which buttons to offer.
-  enum : unsigned long {
+  // The Motif hints, the one way an X client tells the window manager which buttons to offer:
+  // items of the property's longs, so of that type.
+  enum : unsigned long {  // NOLINT(performance-enum-size)
     HintsFunctions = 1, HintsDecorations = 2,
     FuncMove = 4, FuncMinimize = 8, FuncClose = 32,
     DecorBorder = 2, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32,

@@ -14,6 +14,11 @@ function plokLanguageOf(languages) {
 }
 const plokLanguage = plokLanguageOf(navigator.languages || [navigator.language || "en"]);
 document.documentElement.lang = plokLanguage;
+// The web app manifest in that language too: what an installed game's entry says of it.
+if (plokLanguage === "ja") {
+  const manifest = document.querySelector("link[rel=manifest]");
+  if (manifest) manifest.setAttribute("href", "manifest.ja.webmanifest");
+}
 
 // A text of the page in its language, each "%s" filled with the next argument.
 function Tr(text, ...args) {
