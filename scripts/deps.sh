@@ -17,7 +17,7 @@ elif [ "${1:-}" = test ]; then
     xauth strace clang-tidy cppcheck desktop-file-utils appstream dpkg-dev file lintian man-db
     openbox pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon weston sway kwin-wayland xwayland grim g++-mingw-w64-x86-64-posix googletest nsis wine wine64
     osslsigncode openssl "${web_packages[@]}" chromium firefox-esr webkit2gtk-driver python3-websocket
-    python3-pil python3-fonttools python3-brotli fonts-vlgothic locales)
+    python3-pil python3-fonttools python3-brotli fonts-vlgothic locales git)
 fi
 
 # Sets $sudo for commands that need root: empty as root, else sudo; where there is no sudo, says

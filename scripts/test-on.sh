@@ -40,19 +40,20 @@ bind /dev/pts --bind /dev/pts
 bind /dev/shm -t tmpfs -o mode=1777 tmpfs
 cp /etc/resolv.conf "$tree/etc/resolv.conf"
 
+# In a folder every user may enter: the tests run some programs (sway) as an unprivileged user.
 echo "== Cloning $(git rev-parse --short HEAD) into the tree"
-rm -rf "$tree/root/plokplok"
-git clone -q "$PWD" "$tree/root/plokplok"
+rm -rf "$tree/srv/plokplok"
+git clone -q "$PWD" "$tree/srv/plokplok"
 
-inside() {
-  chroot "$tree" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 TERM=dumb CI="${CI:-}" bash -c "cd /root/plokplok && $1"
-}
+# A command in the tree, as a login there would run it, in the clone.
+inside=(chroot "$tree" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
+  LANG=C.UTF-8 TERM=dumb CI="${CI:-}" bash -c)
 echo "== Installing with scripts/deps.sh test"
-inside "apt-get update -qq && bash scripts/deps.sh test"
+"${inside[@]}" "cd /srv/plokplok && apt-get update -qq && bash scripts/deps.sh test"
 echo "== scripts/test.sh on $release ($(cat "$tree/etc/debian_version")), without a network"
 start=$(date +%s)
 status=0
-unshare --net bash -c "ip link set lo up && $(declare -f inside); tree='$tree'; inside 'bash scripts/test.sh'" || status=$?
-echo "test-on.sh: scripts/test.sh on $release ended with status $status after $(( $(date +%s) - start )) s"
+unshare --net bash -c 'ip link set lo up && exec "$@"' netns "${inside[@]}" "cd /srv/plokplok && bash scripts/test.sh" ||
+  status=$?
+echo "test-on.sh: scripts/test.sh on $release ended with status $status after $(($(date +%s) - start)) s"
 exit "$status"

@@ -64,7 +64,13 @@ for key in 'GenericName\[ja\]' 'Comment\[ja\]' 'Keywords\[ja\]=plokplok;'; do
   grep -q "^$key" "$desktop" || fail "the desktop entry lacks ${key//\\/}"
 done
 metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
-appstreamcli validate --pedantic --no-net "$metainfo" || fail "metainfo"
+# AppStream 1.0 (Debian 13) counts a name's length in bytes and warns above 40: the game's name,
+# its window's title, is 17 characters and 47 bytes of UTF-8. That warning, and no other, passes.
+if ! report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1); then
+  grep -E '^[EW]: ' <<<"$report" | grep -vqx "W: $id:[0-9]*: component-name-too-long うぉっぼん（\[＋\]ω・｀）ぶぉっぺ" &&
+    fail "metainfo: $report"
+  grep -q '^W: .*component-name-too-long' <<<"$report" || fail "metainfo: $report"
+fi
 # Software centres show each paragraph with its lines joined by a space, as AppStream reads it.
 /usr/bin/python3 "$(dirname "$0")/japanese_spacing.py" metainfo "$metainfo" || fail "metainfo's Japanese has stray spaces"
 # What a software centre shows before installing: how the game is played, the screen it needs,

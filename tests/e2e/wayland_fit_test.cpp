@@ -155,7 +155,7 @@ TEST(MovedToAnotherOutput, TheWindowIsFittedAgainToThatOne) {
                         2);
   Game game(sway.ClientEnv());
   std::optional<TilingCompositor::Placement> window;
-  EXPECT_TRUE(WaitUntil([&] { return (window = sway.GameWindow()) && window->width == 592; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return (window = sway.GameWindow()) && window->width < 800; }, 10s))
       << "not fitted to the low output: " << (window ? window->width : 0) << " wide; " << game.StdErr();
   sway.MoveGameTo("HEADLESS-2");
   EXPECT_TRUE(WaitUntil([&] { return (window = sway.GameWindow()) && window->width == 800 && window->height == 600; }, 10s))

@@ -177,9 +177,11 @@ constexpr int WaylandMarginWidth = 48, WaylandMarginHeight = 96;
 // still comes inside those bounds.
 constexpr int WaylandTitleAllowance = 40;
 
-// How large the compositor said a new window may be, as the game started; it holds for the output
-// SDL lists first, where the window is fitted before it is shown.
+// How large the compositor said a new window may be, as the game started: the room on the output
+// it puts the window on, which is known only once the window shows there (boundsDisplay). Until
+// then the window is fitted to the output SDL lists first.
 std::optional<TWindowBounds> waylandBounds;
+int boundsDisplay = -1;
 
 // The logical size of the game's Wayland window on an SDL display: the field fitted to its
 // logical size (SDL's bounds of a Wayland display) at its scale (its native mode over that).
@@ -189,7 +191,7 @@ TOuterSize WaylandFit(int fieldWidth, int fieldHeight, int display) {
   if (SDL_GetDisplayBounds(display, &bounds) != 0 || SDL_GetDisplayMode(display, 0, &native) != 0 || bounds.w <= 0 ||
       bounds.h <= 0 || native.w <= 0)
     return {fieldWidth, fieldHeight};
-  const bool told = display == 0 && waylandBounds;
+  const bool told = waylandBounds && (boundsDisplay < 0 || display == boundsDisplay);
   const int roomWidth = told ? waylandBounds->Width : bounds.w - WaylandMarginWidth;
   const int roomHeight = told ? waylandBounds->Height - WaylandTitleAllowance : bounds.h - WaylandMarginHeight;
   return WaylandWindowSize(fieldWidth, fieldHeight, static_cast<double>(native.w) / bounds.w, roomWidth, roomHeight);
@@ -198,7 +200,9 @@ TOuterSize WaylandFit(int fieldWidth, int fieldHeight, int display) {
 // Fits a shown Wayland window to the display it is on now, its least and largest sizes with it.
 void FitWaylandWindow(SDL_Window* window, int fieldWidth, int fieldHeight) {
   const int display = SDL_GetWindowDisplayIndex(window);
-  const TOuterSize size = WaylandFit(fieldWidth, fieldHeight, std::max(display, 0));
+  if (display < 0) return;
+  if (boundsDisplay < 0) boundsDisplay = display;
+  const TOuterSize size = WaylandFit(fieldWidth, fieldHeight, display);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
   if (size.Width == width && size.Height == height) return;
@@ -519,7 +523,8 @@ void TForm::HandleEvent(const TNativeEvent& NativeEvent) {
       if (Event.window.event == SDL_WINDOWEVENT_EXPOSED) WindowCanvas(FCanvas.get()).Present();
       // On Wayland the window came to another output: it is fitted to that one, and the next
       // frame is drawn at its scale.
-      if (Event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED && OnWayland())
+      if ((Event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED || Event.window.event == SDL_WINDOWEVENT_SHOWN) &&
+          OnWayland())
         FitWaylandWindow(window, FClientWidth, FClientHeight);
       if ((Event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || Event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) &&
           WindowCanvas(FCanvas.get()).FollowDrawable(FClientWidth, FColor))
