@@ -283,7 +283,8 @@ Compositor::Compositor(int scale, int width, int height, Kind kind)
                  env, FRuntime.Path() + "/kwin.log");
     output = [dpy] {
       return FindWindow(dpy, DefaultRootWindow(dpy), [dpy](Window w) {
-        return WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING").rfind("KDE Wayland Compositor (wayland-plok)", 0) == 0;
+        // "KDE Wayland Compositor (wayland-plok) - …" in KWin 5, without the socket's name in 6.
+        return WindowProperty(dpy, w, "_NET_WM_NAME", "UTF8_STRING").rfind("KDE Wayland Compositor", 0) == 0;
       });
     };
   }
@@ -508,6 +509,17 @@ void TilingCompositor::Start(const std::string& outputs, const std::map<std::str
                FRuntime.Path() + "/sway.log");
   if (FPid < 0 || !WaitUntil([&] { return !Ipc().empty() && std::filesystem::exists(FRuntime.Path() + "/wayland-1"); }, 20s))
     throw std::runtime_error("sway did not start");
+}
+
+void TilingCompositor::ParkPointer() const {
+  XWindowAttributes a;
+  Display* dpy = SharedServer().Connection();
+  if (!XGetWindowAttributes(dpy, FOutput, &a)) return;
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy, FOutput, DefaultRootWindow(dpy), a.width - 2, a.height - 2, &rx, &ry, &child);
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), rx, ry, CurrentTime);
+  XSync(dpy, False);
 }
 
 void TilingCompositor::Press(int x, int y, unsigned button) const {

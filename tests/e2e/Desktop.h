@@ -182,6 +182,9 @@ public:
   void CloseGame() const;
   // Presses a button at a device pixel of the nested output, through the X server.
   void Press(int x, int y, unsigned button = 1) const;
+  // Puts the pointer in the nested output's bottom-right corner, away from every window: sway
+  // draws the pointer into the output, where it would cover what a screenshot reads.
+  void ParkPointer() const;
 
 private:
   void Start(const std::string& outputs, const std::map<std::string, std::string>& backend, bool xwayland);

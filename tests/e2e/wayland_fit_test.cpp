@@ -83,9 +83,14 @@ TEST_P(OnSwayTooLowForTheScale, TheWindowFitsWithItsTitleBarAndPressesLandWhereA
   EXPECT_GE(window->width * scale, 800) << "drawn below one device pixel per field pixel";
   const int left = static_cast<int>(std::lround(window->x * scale)), top = static_cast<int>(std::lround(window->y * scale));
   const int width = static_cast<int>(std::lround(window->width * scale)), height = static_cast<int>(std::lround(window->height * scale));
+  sway.ParkPointer();
   ExpectWholeFieldAndPressesWhereAimed(
       [&] { return Settled(CropArea(sway.Shoot("X11-1"), {left, top}, width, height)); },
-      [&](int x, int y) { sway.Press(left + x, top + y); }, width / 800.0);
+      [&](int x, int y) {
+        sway.Press(left + x, top + y);
+        sway.ParkPointer();  // its reticle off the score line
+      },
+      width / 800.0);
   ExpectEndsOnSigterm(game);
 }
 

@@ -53,8 +53,10 @@ TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack)
   // The compositor draws the pointer, enlarging the reticle itself: SDL 2.26 gives a Wayland
   // compositor a custom cursor at scale 1 only, and weston smooths it as it doubles it. Its
   // frame spans the resource's columns and rows 1 to 30 at twice the size, with the hotspot's
-  // square at the point pressed.
-  weston.Press(origin->first + 1001, origin->second + 1101);
+  // square at the point pressed. Pressed on the square's first device pixel, a whole logical
+  // pixel: weston 14 keeps the half pixel of the second (500.5) and draws the pointer one logical
+  // pixel on, where weston 10 drops it.
+  weston.Press(origin->first + 1000, origin->second + 1100);
   const auto hot = std::make_pair(origin->first + 1000, origin->second + 1100);
   std::array<int, 4> box{};
   const std::array<int, 4> designed{-28, -28, 31, 31};  // (1, 1) to (30, 30), two pixels each, from the hotspot

@@ -191,9 +191,12 @@ TOuterSize WaylandFit(int fieldWidth, int fieldHeight, int display) {
   if (SDL_GetDisplayBounds(display, &bounds) != 0 || SDL_GetDisplayMode(display, 0, &native) != 0 || bounds.w <= 0 ||
       bounds.h <= 0 || native.w <= 0)
     return {fieldWidth, fieldHeight};
+  // Bounds are never larger than the output: KWin 6's nested outputs send their size in device
+  // pixels (1920 x 1080 for a 960 x 540 output at 2).
   const bool told = waylandBounds && (boundsDisplay < 0 || display == boundsDisplay);
-  const int roomWidth = told ? waylandBounds->Width : bounds.w - WaylandMarginWidth;
-  const int roomHeight = told ? waylandBounds->Height - WaylandTitleAllowance : bounds.h - WaylandMarginHeight;
+  const int roomWidth = told ? std::min(waylandBounds->Width, bounds.w) : bounds.w - WaylandMarginWidth;
+  const int roomHeight =
+      told ? std::min(waylandBounds->Height, bounds.h) - WaylandTitleAllowance : bounds.h - WaylandMarginHeight;
   return WaylandWindowSize(fieldWidth, fieldHeight, static_cast<double>(native.w) / bounds.w, roomWidth, roomHeight);
 }
 
