@@ -12,7 +12,6 @@ Module.plok = {
   surfaces: [null],  // index 0 is no surface
   inks: new Map(),   // font + "\n" + text -> the run's ink as a white mask on a canvas
   lines: new Map(),  // font -> its line metrics
-  tint: null,        // scratch canvas a run's ink is coloured in before it is drawn
   events: [],        // presses waiting for the game's loop: [button, x, y]
   form: null,        // the form's canvas, laid out for a field of fieldWidth x fieldHeight
   fieldWidth: 800,
@@ -145,6 +144,25 @@ Module.plok = {
     return ink;
   },
 
+  // The run's ink in a colour, made once and never drawn on again: an engine may draw a canvas
+  // source as it is when the page is painted, not as it was when drawn from (WebKitGTK 2.48, in
+  // Debian 13, showed every run of a frame as the last one when they shared one scratch canvas).
+  // A few colours a run: a figure fading in takes a new grey every tick.
+  tinted(ink, rgb) {
+    const tints = ink.tints || (ink.tints = new Map());
+    let canvas = tints.get(rgb);
+    if (canvas) return canvas;
+    if (tints.size >= 4) tints.clear();
+    canvas = this.newCanvas(ink.width, ink.height);
+    const t = canvas.getContext("2d");
+    t.drawImage(ink.canvas, 0, 0);
+    t.globalCompositeOperation = "source-in";
+    t.fillStyle = this.colour(rgb);
+    t.fillRect(0, 0, ink.width, ink.height);
+    tints.set(rgb, canvas);
+    return canvas;
+  },
+
   text(id, x, y, font, text, rgb, left, top, right, bottom, box) {
     if (this.plainText === null) this.plainText = !this.readBackTrue();
     const s = this.surfaces[id];
@@ -171,18 +189,7 @@ Module.plok = {
       c.fillStyle = this.colour(box);
       c.fillRect(x, y, ink.width - 2, ink.height);
     }
-    if (!this.tint) this.tint = this.newCanvas(256, 64);
-    if (this.tint.width < ink.width || this.tint.height < ink.height) {
-      this.tint.width = Math.max(this.tint.width, ink.width);
-      this.tint.height = Math.max(this.tint.height, ink.height);
-    }
-    const t = this.tint.getContext("2d");
-    t.globalCompositeOperation = "copy";
-    t.drawImage(ink.canvas, 0, 0);
-    t.globalCompositeOperation = "source-in";
-    t.fillStyle = this.colour(rgb);
-    t.fillRect(0, 0, ink.width, ink.height);
-    c.drawImage(this.tint, 0, 0, ink.width, ink.height, x, y, ink.width, ink.height);
+    c.drawImage(this.tinted(ink, rgb), x, y);
     c.restore();
   },
 
