@@ -171,7 +171,7 @@ std::pair<double, TFrameAddition> X11FieldScale(SDL_Window* window, const TArea&
 }
 
 // What the desktop takes of a Wayland output where the compositor does not say how large a
-// window may be: panels and the window's title bar, in logical pixels (README, "Screens").
+// window may be: panels and the window's title bar, in logical pixels (README, "Small screens").
 constexpr int WaylandMarginWidth = 48, WaylandMarginHeight = 96;
 // Where it does, a title bar drawn by the game's side (libdecor, where the compositor draws none)
 // still comes inside those bounds.
