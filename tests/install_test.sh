@@ -24,6 +24,11 @@ usr/share/locale/ja/LC_MESSAGES/plokplok.mo
 usr/share/man/ja/man6/plokplok.6.gz
 usr/share/man/man6/plokplok.6.gz
 usr/share/metainfo/$id.metainfo.xml"
+# The lintian override goes in where this lintian knows its tag (CMakeLists.txt).
+if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+  expected+="
+usr/share/lintian/overrides/plokplok"
+fi
 installed=$(cd "$scratch/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$installed" = "$(LC_ALL=C sort <<<"$expected")" ] || fail "installed files differ:
 $installed"
