@@ -72,9 +72,8 @@ metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
 # AppStream 1.0 (Debian 13) counts a name's length in bytes and warns above 40: the game's name,
 # its window's title, is 17 characters and 47 bytes of UTF-8. That warning, and no other, passes.
 if ! report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1); then
-  grep -E '^[EW]: ' <<<"$report" | grep -vqx "W: $id:[0-9]*: component-name-too-long うぉっぼん（\[＋\]ω・｀）ぶぉっぺ" &&
-    fail "metainfo: $report"
-  grep -q '^W: .*component-name-too-long' <<<"$report" || fail "metainfo: $report"
+  others=$(grep -E '^[EW]: ' <<<"$report" | grep -vx "W: $id:[0-9]*: component-name-too-long うぉっぼん（\[＋\]ω・｀）ぶぉっぺ" || true)
+  [ -z "$others" ] && grep -q '^W: .*component-name-too-long' <<<"$report" || fail "metainfo: $report"
 fi
 # Software centres show each paragraph with its lines joined by a space, as AppStream reads it.
 /usr/bin/python3 "$(dirname "$0")/japanese_spacing.py" metainfo "$metainfo" || fail "metainfo's Japanese has stray spaces"

@@ -52,8 +52,10 @@ for name in "plokplok_${version}_amd64.deb" "plokplok-${version}.exe" "plokplok-
   [ -f "$dist/$name" ] || fail "no $name in dist/"
 done
 [ "$(dpkg-deb -f "$dist/plokplok_${version}_amd64.deb" Version)" = "$version" ] || fail "the package is not version $version"
-dpkg-deb --fsys-tarfile "$dist/plokplok_${version}_amd64.deb" | tar -xO --wildcards './usr/share/metainfo/*' |
-  grep -q "<release version=\"$version\"" || fail "the AppStream entry is not version $version"
+# Read whole before it is searched: grep -q stopping at the first match would end tar with
+# SIGPIPE, which pipefail counts as a failure.
+metainfo=$(dpkg-deb --fsys-tarfile "$dist/plokplok_${version}_amd64.deb" | tar -xO --wildcards './usr/share/metainfo/*')
+grep -q "<release version=\"$version\"" <<<"$metainfo" || fail "the AppStream entry is not version $version"
 for exe in "plokplok-${version}.exe" "plokplok-${version}-setup.exe"; do
   python3 -c 'import sys; sys.exit(0 if sys.argv[2].encode("utf-16-le") in open(sys.argv[1], "rb").read() else 1)' \
     "$dist/$exe" "$version" || fail "$exe has no version $version in its version resource"

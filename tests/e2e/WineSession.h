@@ -31,6 +31,14 @@ inline int InWine(const std::string& command, const std::string& root = "") {
                          .c_str());
 }
 
+// Sets the prefix's display scale as Windows' display settings keep it (LogPixels), and starts the
+// persistent wineserver anew: Wine 10 takes the scale once, as its server starts, where Wine 8
+// read it for every program. 0 where both went well.
+inline int SetDesktopDpi(int dpi) {
+  return InWine(R"(wine reg add "HKCU\Control Panel\Desktop" /v LogPixels /t REG_DWORD /d )" + std::to_string(dpi) +
+                " /f >/dev/null 2>&1 && wineserver -k && wineserver -w; wineserver -p");
+}
+
 // One persistent wineserver for the whole test program (each Wine program then starts in a tenth
 // of a second), and the score line read with the Windows build's own glyphs.
 class WineSession : public ::testing::Environment {

@@ -17,13 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 [[maybe_unused]] auto* const wineSession = ::testing::AddGlobalTestEnvironment(new WineSession);
 
-const std::string SetLogPixels = R"(wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d )";
 
 TEST(PLOKPLOK_SCREEN_CASE, TheFieldIsDrawnAtTheLargestScaleThatKeepsTheWindowWhole) {
   const std::string screen = std::getenv("PLOKPLOK_TEST_SCREEN");
   const int width = std::stoi(screen), height = std::stoi(screen.substr(screen.find('x') + 1));
   const int dpi = width == 1366 ? 120 : 168;
-  ASSERT_EQ(InWine(SetLogPixels + std::to_string(dpi) + " /f >/dev/null 2>&1"), 0);
+  ASSERT_EQ(SetDesktopDpi(dpi), 0);
   auto game = std::make_unique<Game>(std::map<std::string, std::string>{{"PLOKPLOK_WINE_DLLS", NoAudio}},
                                      Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
   const bool shown = game->WaitForWindow(20s, false);
@@ -31,7 +30,7 @@ TEST(PLOKPLOK_SCREEN_CASE, TheFieldIsDrawnAtTheLargestScaleThatKeepsTheWindowWho
   const bool measured = shown && XGetWindowAttributes(SharedServer().Connection(), game->Handle(), &a);
   const auto [cx, cy] = game->ClientOrigin();
   if (shown) ExpectCleanExit(*game);
-  InWine(SetLogPixels + "96 /f >/dev/null 2>&1");
+  SetDesktopDpi(96);
   ASSERT_TRUE(measured) << "no whole window; " << game->StdErr();
   // The field's shape at a scale of whole dots per inch, below the desktop's.
   const double scale = a.height / 600.0;

@@ -15,7 +15,6 @@
 namespace {
 [[maybe_unused]] auto* const wineSession = ::testing::AddGlobalTestEnvironment(new WineSession);
 
-const std::string SetLogPixels = R"(wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d )";
 
 // The white device pixels of score lines as the Windows build draws them at 2, by text.
 std::map<std::string, std::set<std::pair<int, int>>> WindowsScoreLines(const std::vector<std::string>& lines) {
@@ -42,13 +41,13 @@ protected:
   void SetUp() override {
     lines = WindowsScoreLines({"Score: 0 Miss: 0", "Score: 1 Miss: 0", "Score: 1 Miss: 1"});
     ASSERT_EQ(lines.size(), 3u);
-    ASSERT_EQ(InWine(SetLogPixels + "192 /f >/dev/null 2>&1"), 0);
+    ASSERT_EQ(SetDesktopDpi(192), 0);
     game = StartWineGame();
     ASSERT_TRUE(game) << "no window";
   }
   void TearDown() override {
     if (game) ExpectCleanExit(*game);
-    InWine(SetLogPixels + "96 /f >/dev/null 2>&1");
+    SetDesktopDpi(96);
   }
   // Whether the score line's 480 x 40 device pixels are exactly the line's.
   bool Shows(const std::string& text) {
