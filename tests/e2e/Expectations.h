@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/Xfixes.h>
+#include <signal.h>
 
 #include <functional>
 #include <iostream>
@@ -24,6 +25,14 @@ public:
     SharedServer();
   }
 };
+
+// Ends the game as the session's end or a compositor's close does (SIGTERM): at once, status 0.
+inline void ExpectEndsOnSigterm(Game& game) {
+  kill(game.Pid(), SIGTERM);
+  const ExitStatus s = game.WaitExit(ExitLimit);
+  EXPECT_TRUE(s.exited);
+  EXPECT_EQ(s.code, 0) << game.StdErr();
+}
 
 // Closes the game as a window manager does; it must end by itself, with status 0.
 inline void ExpectCleanExit(Game& game) {

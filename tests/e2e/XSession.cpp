@@ -85,11 +85,12 @@ ExitStatus Wait(pid_t pid, std::chrono::milliseconds limit) {
   }
 }
 
-namespace {
-std::string Slurp(const std::string& path) {
+std::string FileText(const std::string& path) {
   std::ifstream in(path);
   return std::string{std::istreambuf_iterator<char>(in), {}};
 }
+
+namespace {
 
 std::string TempFile(const char* stem) {
   static int serial = 0;
@@ -338,7 +339,7 @@ ExitStatus Game::WaitExit(std::chrono::milliseconds limit) {
   return s;
 }
 
-std::string Game::StdErr() const { return Slurp(FErrFile); }
+std::string Game::StdErr() const { return FileText(FErrFile); }
 
 RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::milliseconds limit) {
   const std::string err = TempFile("run");
@@ -348,7 +349,7 @@ RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::millise
     kill(pid, SIGKILL);
     Wait(pid, 3000ms);
   }
-  r.stderrText = Slurp(err);
+  r.stderrText = FileText(err);
   std::remove(err.c_str());
   return r;
 }

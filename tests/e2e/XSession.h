@@ -124,6 +124,9 @@ struct RunResult {
 };
 RunResult RunGameTo(std::map<std::string, std::string> env, std::chrono::milliseconds limit);
 
+// A file's whole text; "" where it cannot be read.
+std::string FileText(const std::string& path);
+
 // Asks a window on the shared server to close (WM_DELETE_WINDOW), as a window manager's close does.
 void RequestClose(Window window);
 

@@ -2,13 +2,9 @@
 // Each test starts the components it needs in the private Xvfb and stops them again.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/scrnsaver.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -174,10 +170,8 @@ TEST(OnWaylandWithASoundServer, NothingChangesTheEnvironmentOrSdlsHintsOnceThere
   EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 10s)) << "no stream; " << game.StdErr();
   EXPECT_EQ(StreamProperty(server, "application.name"), GameTitle);
   EXPECT_EQ(StreamProperty(server, "media.name"), "plokplok");
-  std::ifstream in(log);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
-  kill(game.Pid(), SIGTERM);
-  EXPECT_EQ(game.WaitExit(ExitLimit).code, 0) << game.StdErr();
+  EXPECT_EQ(FileText(log), "");
+  ExpectEndsOnSigterm(game);
 }
 
 // A player who walks away from the game in front lets the machine sleep and the server idle: the
@@ -264,10 +258,7 @@ TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
   ASSERT_TRUE(empty);
   weston.Press(origin->first + empty->first, origin->second + empty->second);
   EXPECT_EQ(WaitForScoreLine(shoot, ScoreLine{0, 1}), (ScoreLine{0, 1}));
-  kill(game.Pid(), SIGTERM);
-  const ExitStatus s = game.WaitExit(ExitLimit);
-  EXPECT_TRUE(s.exited);
-  EXPECT_EQ(s.code, 0) << game.StdErr();
+  ExpectEndsOnSigterm(game);
   EXPECT_TRUE(std::filesystem::is_empty(home.Path())) << "the game wrote into its home folder";
 }
 

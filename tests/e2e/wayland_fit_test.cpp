@@ -15,11 +15,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-class TextDrawing : public ::testing::Environment {
-public:
-  void SetUp() override { StartTextDrawing(); }
-};
-[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawingOnTheSharedServer);
 
 // The field as drawn at device scale `scale` (shoot: its device pixels; press: at a device pixel
 // of it): the score line in the face at that size, then a press on a figure is a hit and one on
@@ -35,13 +31,6 @@ void ExpectWholeFieldAndPressesWhereAimed(const std::function<Screenshot()>& sho
   const Screenshot field = shoot();
   press(field.width - 1, field.height - 1);
   EXPECT_TRUE(WaitUntil([&] { return shows("Score: 1 Miss: 1"); }, 5s)) << "not a miss";
-}
-
-void ExpectEndsOnSigterm(Game& game) {
-  kill(game.Pid(), SIGTERM);
-  const ExitStatus s = game.WaitExit(ExitLimit);
-  EXPECT_TRUE(s.exited);
-  EXPECT_EQ(s.code, 0) << game.StdErr();
 }
 
 // sway 1.7 composites a window on an output of a fractional scale through pixman's filter even

@@ -3,12 +3,10 @@
 // at its own size where a tiling compositor would otherwise stretch it over the screen.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "Desktop.h"
@@ -19,23 +17,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-class TextDrawing : public ::testing::Environment {
-public:
-  void SetUp() override { StartTextDrawing(); }
-};
-[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawing);
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void ExpectEndsOnSigterm(Game& game) {
-  kill(game.Pid(), SIGTERM);
-  const ExitStatus s = game.WaitExit(ExitLimit);
-  EXPECT_TRUE(s.exited);
-  EXPECT_EQ(s.code, 0) << game.StdErr();
-}
+[[maybe_unused]] auto* const textDrawing = ::testing::AddGlobalTestEnvironment(new TextDrawingOnTheSharedServer);
 
 TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack) {
   Compositor weston(2);
@@ -137,10 +119,10 @@ TEST(InAWaylandSessionWithXWayland, WhereWaylandCannotShowTheWindowTheGameShowsO
   sway.Exec("env __EGL_VENDOR_LIBRARY_DIRS=" + out.Path() + " " GAME_BINARY " 2>" + said);
   std::optional<TilingCompositor::Placement> window;
   EXPECT_TRUE(WaitUntil([&] { return (window = sway.GameWindow()) && window->width > 0; }, 20s))
-      << "no window; the game said: " << ReadText(said);
+      << "no window; the game said: " << FileText(said);
   ASSERT_TRUE(window);
   EXPECT_EQ(window->shell, "xwayland");
-  EXPECT_EQ(ReadText(said), "");
+  EXPECT_EQ(FileText(said), "");
   sway.CloseGame();
   EXPECT_TRUE(WaitUntil([&] { return !sway.GameWindow(); }, 5s));
 }

@@ -241,24 +241,6 @@ bool StartVideo() {
 }
 void StopVideo() { SDL_VideoQuit(); }
 
-void FilterEvents();
-
-// Where the Wayland video started but cannot show the window (no EGL for Wayland, a broken
-// driver, a compositor refusing the surface) and an X server is there too: ends the Wayland video
-// and starts X11's in its place. False, with SDL's error kept, where there is none or it fails.
-bool StartX11Instead() {
-  const char* display = SDL_getenv("DISPLAY");
-  if (!OnWayland() || SDL_getenv("SDL_VIDEODRIVER") != nullptr || display == nullptr || *display == '\0') return false;
-  const std::string why = SDL_GetError();
-  SDL_VideoQuit();
-  if (SDL_VideoInit("x11") != 0) {
-    SDL_SetError("%s; on X11: %s", why.c_str(), SDL_GetError());
-    return false;
-  }
-  FilterEvents();
-  return true;
-}
-
 // Everything the game sets in its environment and SDL's hints, once, before the game has a
 // second thread: setenv may move the environment another thread is reading (fontconfig's loader
 // reads it throughout), and SDL's hint list has no lock.
@@ -323,6 +305,22 @@ void FilterEvents() {
       },
       nullptr);
   SDL_StopTextInput();
+}
+
+// Where the Wayland video started but cannot show the window (no EGL for Wayland, a broken
+// driver, a compositor refusing the surface) and an X server is there too: ends the Wayland video
+// and starts X11's in its place. False, with SDL's error kept, where there is none or it fails.
+bool StartX11Instead() {
+  const char* display = SDL_getenv("DISPLAY");
+  if (!OnWayland() || SDL_getenv("SDL_VIDEODRIVER") != nullptr || display == nullptr || *display == '\0') return false;
+  const std::string why = SDL_GetError();
+  SDL_VideoQuit();
+  if (SDL_VideoInit("x11") != 0) {
+    SDL_SetError("%s; on X11: %s", why.c_str(), SDL_GetError());
+    return false;
+  }
+  FilterEvents();
+  return true;
 }
 
 TMouseButton ButtonOf(Uint8 button) {
