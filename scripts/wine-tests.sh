@@ -15,4 +15,6 @@ trap cleanup EXIT
 wineserver -k 2>/dev/null || true
 wineserver -w
 wineserver -p
+# The session's desktop up before the first program makes a window (see desktop_ready.cpp).
+wine "$(dirname "$0")/../build-windows/tests/desktop_ready.exe"
 "$@"

@@ -32,11 +32,12 @@ inline int InWine(const std::string& command, const std::string& root = "") {
 }
 
 // Sets the prefix's display scale as Windows' display settings keep it (LogPixels), and starts the
-// persistent wineserver anew: Wine 10 takes the scale once, as its server starts, where Wine 8
-// read it for every program. 0 where both went well.
+// persistent wineserver anew (and its desktop): Wine 10 takes the scale once, as its server
+// starts, where Wine 8 read it for every program. 0 where all went well.
 inline int SetDesktopDpi(int dpi) {
   return InWine(R"(wine reg add "HKCU\Control Panel\Desktop" /v LogPixels /t REG_DWORD /d )" + std::to_string(dpi) +
-                " /f >/dev/null 2>&1 && wineserver -k && wineserver -w; wineserver -p");
+                " /f >/dev/null 2>&1 && wineserver -k && wineserver -w; wineserver -p && " + Scripts + "/wine-run.sh " +
+                WindowsBuild + "/tests/desktop_ready.exe");
 }
 
 // One persistent wineserver for the whole test program (each Wine program then starts in a tenth
@@ -48,6 +49,7 @@ public:
     // A server the previous Wine test left lingering (they stay a few seconds after their last
     // program) would refuse the persistent one: it goes first.
     ASSERT_EQ(InWine("wineserver -k 2>/dev/null; wineserver -w; wineserver -p"), 0);
+    ASSERT_EQ(InWine(Scripts + "/wine-run.sh " + WindowsBuild + "/tests/desktop_ready.exe"), 0);
     const std::string glyphs = WindowsBuild + "/wine/glyphs.txt";
     ASSERT_EQ(InWine(Scripts + "/wine-run.sh " + WindowsBuild + "/tests/glyph_dump.exe >" + glyphs + " 2>&1"), 0);
     auto reference = GlyphTableText(glyphs);
@@ -63,6 +65,7 @@ inline std::unique_ptr<Game> StartWineGame(std::map<std::string, std::string> en
   env.try_emplace("PLOKPLOK_WINE_DLLS", NoAudio);
   auto game = std::make_unique<Game>(env, Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
   if (game->WaitForWindow(20s)) return game;
-  std::fprintf(stderr, "wine_test: the game's window did not come: %s\n", game->StdErr().c_str());
+  std::fprintf(stderr, "wine_test: the game's window did not come (%s): %s\n", game->WhyNoWindow().c_str(),
+               game->StdErr().c_str());
   return nullptr;
 }

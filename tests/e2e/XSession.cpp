@@ -247,6 +247,8 @@ bool ShowsScoreLine(const Screenshot& s) {
 bool Game::WaitForWindow(std::chrono::milliseconds limit, bool withScoreLine) {
   Display* dpy = SharedServer().Connection();
   const auto end = std::chrono::steady_clock::now() + limit;
+  Screenshot last;
+  FWhyNoWindow = std::string("no window titled \"") + GameTitle + "\"";
   while (std::chrono::steady_clock::now() < end) {
     if (!FWindow)
       FWindow = FindWindow(dpy, DefaultRootWindow(dpy), [&](Window w) {
@@ -256,11 +258,26 @@ bool Game::WaitForWindow(std::chrono::milliseconds limit, bool withScoreLine) {
     if (FWindow) {
       XWindowAttributes a;
       if (XGetWindowAttributes(dpy, FWindow, &a) && a.map_state == IsViewable) {
-        const Screenshot s = Shoot();
-        if (!s.rgb.empty() && s.At(s.width - 1, s.height - 1) == 0 && (!withScoreLine || ShowsScoreLine(s))) return true;
+        last = Shoot();
+        if (last.rgb.empty())
+          FWhyNoWindow = "the window could not be read";
+        else if (last.At(last.width - 1, last.height - 1) != 0)
+          FWhyNoWindow = "the window's bottom-right pixel is not black";
+        else if (withScoreLine && !ShowsScoreLine(last))
+          FWhyNoWindow = "no white in the score line's place";
+        else
+          return true;
+      } else {
+        FWhyNoWindow = "the window is not viewable";
       }
     }
     std::this_thread::sleep_for(5ms);
+  }
+  if (FPid > 0 && WaitExit(0ms).exited) FWhyNoWindow += "; the program has ended";
+  if (!last.rgb.empty()) {
+    const std::string saved = TempFile("no-window") + ".png";
+    last.SavePng(saved);
+    FWhyNoWindow += "; its last frame is " + saved;
   }
   return false;
 }

@@ -96,6 +96,8 @@ public:
   // window just mapped shows black before anything is drawn, then the form's colour until the
   // first frame, so black alone does not tell. False on time-out.
   bool WaitForWindow(std::chrono::milliseconds limit = std::chrono::milliseconds(5000), bool withScoreLine = true);
+  // After a WaitForWindow that timed out: what it last saw, in a line, the frame saved beside.
+  const std::string& WhyNoWindow() const { return FWhyNoWindow; }
   // Where the client area's top-left corner is on the screen.
   std::pair<int, int> ClientOrigin() const;
 
@@ -114,6 +116,7 @@ private:
   std::vector<Window> FOthers;  // windows of the same title that were there before this one
   std::string FErrFile;
   std::optional<ExitStatus> FStatus;
+  std::string FWhyNoWindow;
 };
 
 // Runs the game binary once with the given environment changes and returns its status and what

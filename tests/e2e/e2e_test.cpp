@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 class Played : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(game.WaitForWindow()) << game.StdErr(); }
+  void SetUp() override { ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr(); }
   void TearDown() override {
     game.RequestClose();
     const ExitStatus s = game.WaitExit(ExitLimit);
@@ -105,7 +105,7 @@ TEST(Lifecycle, CloseRequestAndSigtermEndTheGameWithStatus0) {
   for (const bool bySignal : {false, true}) {
     SCOPED_TRACE(bySignal ? "SIGTERM" : "close request");
     Game game;
-    ASSERT_TRUE(game.WaitForWindow());
+    ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
     if (bySignal)
       kill(game.Pid(), SIGTERM);
     else
@@ -150,7 +150,7 @@ TEST(Lifecycle, TheLaunchersStartupFeedbackEndsOnceTheWindowShows) {
   }
   EXPECT_TRUE(whole) << "no end of the startup came: " << message;
   EXPECT_EQ(message, "remove: ID=\"menu launch \\\"7\\\"_TIME1234\"");
-  ASSERT_TRUE(game.WaitForWindow());
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
   EXPECT_EQ(WindowProperty(listener, game.Handle(), "_NET_STARTUP_ID", "UTF8_STRING"), id);
   EXPECT_EQ(carriers.size(), 1u) << "the pieces came from more than one window";
   EXPECT_EQ(carriers.count(game.Handle()), 0u) << "the message came from the game's own window";
@@ -163,7 +163,7 @@ TEST(Lifecycle, EachGamePlacesItsTargetsAnew) {
   std::vector<Point> first;
   for (int run = 0; run < 2; ++run) {
     Game game;
-    ASSERT_TRUE(game.WaitForWindow()) << game.StdErr();
+    ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
     const auto at = WaitForTarget(game);  // the only target on the field until the first hit
     ASSERT_TRUE(at) << "no visible target";
     first.push_back(*at);

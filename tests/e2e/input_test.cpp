@@ -25,7 +25,7 @@ std::optional<ScoreLine> LineAfter(const Game& game, long expected) {
 
 TEST(NoLostPress, EveryPressIsOneShot) {
   Game game;
-  ASSERT_TRUE(game.WaitForWindow());
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
   std::vector<Point> fixed(1000, Point{400, 300});
   game.PressBurst(fixed, 0);
   std::mt19937 random(1300);

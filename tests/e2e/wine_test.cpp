@@ -43,10 +43,15 @@ TEST_F(UnderWine, WindowHasItsTitleSizePlaceAndTheReticle) {
   std::vector<long> extents;
   ASSERT_TRUE(WaitUntil([&] { return (extents = WindowLongs(dpy, w, "_NET_FRAME_EXTENTS")).size() == 4; }, 5s));
   const auto [cx, cy] = game->ClientOrigin();
-  // Wine keeps the client area where Windows puts it, inside a Windows frame at (192, 114);
-  // openbox's frame around it is a little thinner than the Windows one.
-  EXPECT_NEAR(cx - extents[0], 192, 3) << "outer left edge";
-  EXPECT_NEAR(cy - extents[2], 114, 3) << "outer top edge";
+  SCOPED_TRACE(testing::Message() << "client at (" << cx << ", " << cy << "), window manager's frame " << extents[0]
+                                  << " " << extents[1] << " " << extents[2] << " " << extents[3]);
+  // Wine keeps the client area where Windows puts it: inside a Windows frame whose corner is at
+  // (192, 114). That frame is Wine's own (a 3-pixel border and a caption of 19 pixels in Wine 8,
+  // 26 in Wine 10), so the client is taken anywhere a frame of those kinds puts it.
+  EXPECT_GE(cx - 192, 1) << "left of the window's place";
+  EXPECT_LE(cx - 192, 8) << "right of the window's place";
+  EXPECT_GE(cy - 114, 20) << "above the window's place";
+  EXPECT_LE(cy - 114, 40) << "below the window's place";
   EXPECT_EQ(ReadScoreLine(game->Shoot()), (ScoreLine{0, 0}));
 
   ExpectReticleOverTheField(*game);

@@ -32,3 +32,6 @@ gtest_discover_tests(game_tests DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit R
 # build draws them.
 add_executable(glyph_dump win32/glyph_dump.cpp)
 target_link_libraries(glyph_dump PRIVATE plok_game)
+# The Wine session's desktop up before the first test program makes a window.
+add_executable(desktop_ready win32/desktop_ready.cpp)
+target_link_libraries(desktop_ready PRIVATE user32)

@@ -24,6 +24,8 @@ cleanup() {
 trap cleanup EXIT
 log="$work/log"
 fail() { echo "installer_test: $*" >&2; exit 1; }
+# The Windows programs running now, for a failure's message.
+windows_programs() { ps -eo stat,etime,args | grep -E '[.]exe( |$)' | tr '\n' ';'; }
 # A value of the uninstall entry under HKLM or HKCU; empty when there is none.
 value() { wine reg query "$1\\$key" /v "$2" >"$log" 2>&1 && tr -d '\r' <"$log" | sed -nE "s/^ +$2 +REG_[A-Z_]+ +//p"; }
 has_entry() { wine reg query "$1\\$key" >/dev/null 2>&1; }
@@ -55,8 +57,9 @@ check_gone() {  # DIR LINK ROOT
 start_game() {
   wine "$1/plokplok.exe" >"$work/game.log" 2>&1 &
   wait_for 'xwininfo -root -tree 2>/dev/null | grep -q "(\"plokplok.exe\" \"plokplok.exe\")  800x600"' ||
-    fail "the installed game shows no window: $(cat "$work/game.log")"
-  game="$(pgrep -x plokplok.exe | head -n1)"
+    fail "the installed game shows no window: $(cat "$work/game.log"); running: $(windows_programs)"
+  # By the file it runs: another prefix's plokplok.exe on the machine is not this one.
+  game="$(pgrep -f "^$1/plokplok\.exe" | head -n1)"
   [ -n "$game" ] || fail "no plokplok.exe process"
 }
 game_ended() { ! kill -0 "$game" 2>/dev/null; }
@@ -75,7 +78,7 @@ caption_under() {  # LANG -> the installer window's caption
   LANG="$1" LC_ALL= LC_MESSAGES= LANGUAGE= wine "$setup" >"$work/ui.log" 2>&1 &
   local ui=$! window=""
   wait_for 'window=$(xwininfo -root -tree | sed -nE "s/^ +(0x[0-9a-f]+) \"plokplok $version .*/\1/p" | head -n1); [ -n "$window" ]' ||
-    fail "no installer window under LANG=$1: $(cat "$work/ui.log")"
+    fail "no installer window under LANG=$1: $(cat "$work/ui.log"); running: $(windows_programs)"
   xprop -id "$window" _NET_WM_NAME | sed -nE 's/^_NET_WM_NAME\(UTF8_STRING\) = "(.*)"$/\1/p'
   kill "$ui" 2>/dev/null; wait "$ui" 2>/dev/null || true
   pkill -f "$(basename "$setup")" 2>/dev/null || true
