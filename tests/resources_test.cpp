@@ -13,6 +13,7 @@
 #include "ReticleTable.h"
 #include "WaveFile.h"
 #include "platform/CursorFile.h"
+#include "platform/Tones.h"
 
 using namespace vcl;
 
@@ -36,6 +37,14 @@ TEST(Resources, ToolRegeneratesThemByteForByte) {
     EXPECT_TRUE(made == ReadFile(std::string(PAGE_DIR) + "/" + name));
   }
   std::filesystem::remove_all(out);
+}
+
+// The page computes its sounds with the code that wrote the files: the same samples, every one.
+TEST(Resources, TheComputedSoundsAreTheFilesSampleForSample) {
+  for (const auto& [name, tone] : {std::pair{"WAVE_HIT.wav", HitTone()}, std::pair{"WAVE_BONUS.wav", BonusTone()}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(tone, Samples(ReadFile(Dir + "/" + name)));
+  }
 }
 
 TEST(Resources, SoundsHaveTheGameFormat) {

@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
 
+#include "platform/Tones.h"
+
 namespace {
 using Bytes = std::vector<std::uint8_t>;
-constexpr double Pi = 3.14159265358979323846;
 
 void Put16(Bytes& b, unsigned v) {
   b.push_back(static_cast<std::uint8_t>(v));
@@ -29,81 +29,25 @@ void Put32(Bytes& b, std::uint32_t v) {
 }
 void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-// ---- Sounds: half a second of 16-bit mono PCM at 44.1 kHz, peak exactly 24,767.
-constexpr int SampleRate = 44'100;
-constexpr int Frames = 22'050;
-constexpr int Peak = 24'767;
-
-struct Knot {
-  double t, hz;
-};
-
-// Pitch that glides smoothly (half-cosine) from one knot to the next.
-double Glide(const std::vector<Knot>& knots, double t) {
-  if (t <= knots.front().t) return knots.front().hz;
-  for (std::size_t i = 1; i < knots.size(); ++i) {
-    if (t <= knots[i].t) {
-      const double u = (t - knots[i - 1].t) / (knots[i].t - knots[i - 1].t);
-      return knots[i - 1].hz + (knots[i].hz - knots[i - 1].hz) * (1 - std::cos(Pi * u)) / 2;
-    }
-  }
-  return knots.back().hz;
-}
-
-double Ramp(double t, double from, double to) { return std::clamp((t - from) / (to - from), 0.0, 1.0); }
-
-// A voice with a pitch and a level at every moment; a touch of the octave makes it brighter
-// without adding zero crossings.
-Bytes Synthesize(const std::function<double(double)>& pitch, const std::function<double(double)>& level,
-                 double octave) {
-  std::vector<double> signal(Frames);
-  double phase = 0;
-  double loudest = 0;
-  for (int i = 0; i < Frames; ++i) {
-    const double t = static_cast<double>(i) / SampleRate;
-    signal[i] = level(t) * (std::sin(phase) + octave * std::sin(2 * phase));
-    phase = std::fmod(phase + 2 * Pi * pitch(t) / SampleRate, 2 * Pi);
-    loudest = std::max(loudest, std::abs(signal[i]));
-  }
+// ---- Sounds: the game's tones (shared with the page, which computes them) as WAV files.
+Bytes Wave(const std::vector<std::int16_t>& samples) {
+  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
   Bytes wav;
   PutTag(wav, "RIFF");
-  Put32(wav, 36 + Frames * 2);
+  Put32(wav, 36 + bytes);
   PutTag(wav, "WAVE");
   PutTag(wav, "fmt ");
   Put32(wav, 16);
-  Put16(wav, 1);               // PCM
-  Put16(wav, 1);               // mono
-  Put32(wav, SampleRate);
-  Put32(wav, SampleRate * 2);  // bytes per second
-  Put16(wav, 2);               // block align
-  Put16(wav, 16);              // bits per sample
+  Put16(wav, 1);  // PCM
+  Put16(wav, 1);  // mono
+  Put32(wav, vcl::ToneSampleRate);
+  Put32(wav, vcl::ToneSampleRate * 2);  // bytes per second
+  Put16(wav, 2);                        // block align
+  Put16(wav, 16);                       // bits per sample
   PutTag(wav, "data");
-  Put32(wav, Frames * 2);
-  for (double s : signal) {
-    const long v = std::lround(s / loudest * Peak);
-    Put16(wav, static_cast<unsigned>(static_cast<std::uint16_t>(static_cast<std::int16_t>(v))));
-  }
+  Put32(wav, bytes);
+  for (const std::int16_t v : samples) Put16(wav, static_cast<std::uint16_t>(v));
   return wav;
-}
-
-// A tone swinging low, high, low and back, loud throughout and fading over the last 0.1 s.
-Bytes HitSound() {
-  const std::vector<Knot> knots{{0.0, 610}, {0.1, 380}, {0.27, 940}, {0.38, 380}, {0.5, 600}};
-  return Synthesize([&](double t) { return Glide(knots, t); },
-                    [](double t) { return Ramp(t, 0, 0.004) * (1 - Ramp(t, 0.4, 0.5)); }, 0.3);
-}
-
-// Two bright chirps: a quick rise that dies away, then a warble that swells and fades.
-Bytes BonusSound() {
-  const auto pitch = [](double t) {
-    if (t < 0.19) return 1260 * std::pow(3150.0 / 1260.0, std::min(t, 0.12) / 0.12);
-    return 2145 + 305 * std::sin(2 * Pi * 15 * (t - 0.2));
-  };
-  const auto level = [](double t) {
-    if (t < 0.19) return Ramp(t, 0, 0.003) * std::pow(1 - Ramp(t, 0, 0.18), 1.5);
-    return Ramp(t, 0.2, 0.25) * (1 - Ramp(t, 0.3, 0.5));
-  };
-  return Synthesize(pitch, level, 0.25);
 }
 
 // ---- Cursor and icon: 32 x 32, 16 colours (the standard VGA palette), an AND mask for the
@@ -366,7 +310,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
-  const bool ok = Write(dir / "WAVE_HIT.wav", HitSound()) && Write(dir / "WAVE_BONUS.wav", BonusSound()) &&
+  const bool ok = Write(dir / "WAVE_HIT.wav", Wave(vcl::HitTone())) && Write(dir / "WAVE_BONUS.wav", Wave(vcl::BonusTone())) &&
                   Write(dir / "CURSOR_TARGET.cur", IconFile({Bitmap16(Reticle())}, true, 15, 15)) &&
                   Write(dir / "MAINICON.ico", AppIcon(Icon()));
   if (!ok) {

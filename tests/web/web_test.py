@@ -624,6 +624,20 @@ class WebGame(unittest.TestCase):
               f"running {running:.1f} ms after the press), "
               f"second {starts[1]['afterPressMs']:.1f} ms{latency}", file=sys.stderr)
 
+    def test_the_page_computes_both_sounds_sample_for_sample_as_the_resources(self):
+        # After the first frame, without a press: ready before the first hit needs one.
+        game = self.open()
+        game.wait_for_first_frame()
+        wait_until(lambda: game.browser.evaluate("Module.plok.buffers.size") == 2, 5, "the page to make its sounds")
+        for name in ("WAVE_HIT", "WAVE_BONUS"):
+            with self.subTest(name):
+                rate, made = game.browser.evaluate(
+                    f"[Module.plok.buffers.get('{name}').sampleRate, "
+                    f"Array.from(Module.plok.buffers.get('{name}').getChannelData(0))]")
+                self.assertEqual(rate, 44100)
+                self.assertEqual(made, wave_samples(name + ".wav"))
+        self.assertEqual(game.errors(), [])
+
     def test_the_tenth_point_brings_the_red_bonus_along_the_top(self):
         # Presses on the figures the screenshots show, until a red one comes.
         game = self.open()

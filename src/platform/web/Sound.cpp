@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/WaveFile.h"
+#include "platform/Tones.h"
 #include "platform/web/Web.h"
 
 namespace vcl {
@@ -12,8 +12,11 @@ bool outputOpen = false;
 std::function<void(const char*)> playHook;
 
 // clang-format off
-EM_JS(int, plok_play, (const char* name, const std::uint8_t* samples, int bytes, int channels, int rate, int bits, int noStop), {
-  return Module.plok.play(UTF8ToString(name), samples, bytes, channels, rate, bits, noStop !== 0) ? 1 : 0;
+EM_JS(void, plok_keep_tone, (const char* name, const std::int16_t* samples, int count, int rate), {
+  Module.plok.keepTone(UTF8ToString(name), samples, count, rate);
+});
+EM_JS(int, plok_play, (const char* name, int noStop), {
+  return Module.plok.play(UTF8ToString(name), noStop !== 0) ? 1 : 0;
 });
 EM_JS(void, plok_start_audio, (), { Module.plok.startAudio(); });
 EM_JS(void, plok_stop_sound, (), { Module.plok.stop(); });
@@ -25,10 +28,15 @@ void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::m
 
 // The page's AudioContext does the rest. It is made here, once the first frame is on screen and
 // long before the first press: making one can take the browser a quarter of a second, which
-// would hold up either the first frame or the first shot.
+// would hold up either the first frame or the first shot. The two sounds are computed here too
+// (a few milliseconds, not the 88 KB their files would add to the page) and handed to the
+// context as buffers ready to play.
 void OpenSoundOutput() {
-  if (!outputOpen) plok_start_audio();
+  if (outputOpen) return;
   outputOpen = true;
+  plok_start_audio();
+  for (const auto& [name, tone] : {std::pair{"WAVE_HIT", HitTone()}, std::pair{"WAVE_BONUS", BonusTone()}})
+    plok_keep_tone(name, tone.data(), static_cast<int>(tone.size()), ToneSampleRate);
 }
 
 void CloseSoundOutput() {
@@ -39,17 +47,14 @@ void CloseSoundOutput() {
 
 bool SoundOutputHoldsDevice() { return plok_audio_running() != 0; }
 
-bool PlaySoundA(const char* pszSound, HINSTANCE hmod, DWORD fdwSound) {
+bool PlaySoundA(const char* pszSound, HINSTANCE, DWORD fdwSound) {
   if (pszSound == nullptr || (fdwSound & SND_RESOURCE) != SND_RESOURCE) return false;
   if (playHook) {
     playHook(pszSound);
     return true;
   }
   if (!outputOpen) return false;
-  const auto wave = ReadWave(FindResource(hmod, pszSound));
-  if (!wave) return false;
-  return plok_play(pszSound, wave->Samples.data(), static_cast<int>(wave->Samples.size()), wave->Channels,
-                   wave->SampleRate, wave->BitsPerSample, (fdwSound & SND_NOSTOP) != 0) != 0;
+  return plok_play(pszSound, (fdwSound & SND_NOSTOP) != 0) != 0;
 }
 
 }  // namespace vcl

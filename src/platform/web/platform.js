@@ -23,7 +23,7 @@ Module.plok = {
   audio: null,       // the AudioContext, made once the first frame is drawn
   audioStalled: null, // the context, where it runs with its clock stopped
   resuming: null,    // its resume() while one is under way
-  buffers: new Map(),
+  buffers: new Map(), // the game's sounds by name, ready to play
   playing: null,     // the buffer source that sounds now
   wake: null,        // ends the game's wait between ticks early, while it waits
   plainText: null,   // true where the browser tampers with read-back pixels (see ink)
@@ -408,31 +408,22 @@ Module.plok = {
     }
   },
 
-  // Plays 8- or 16-bit PCM frames from the WebAssembly memory; a sound still playing is cut off.
-  play(name, samples, bytes, channels, rate, bits, noStop) {
+  // Keeps a sound the game computed (16-bit mono samples in the WebAssembly memory) as a buffer
+  // ready to play: a buffer plays in any context, the one made later to replace a stalled one too.
+  keepTone(name, samples, count, rate) {
+    if (!this.audio) return;
+    const buffer = this.audio.createBuffer(1, count, rate);
+    const pcm = new Int16Array(HEAPU8.buffer, samples, count), out = buffer.getChannelData(0);
+    for (let i = 0; i < count; ++i) out[i] = pcm[i] / 32768;
+    this.buffers.set(name, buffer);
+  },
+
+  // Plays a kept sound; a sound still playing is cut off. False for a sound the page does not
+  // have, or (noStop) while another plays.
+  play(name, noStop) {
     if (!this.audio) return true;
-    if (noStop && this.playing) return false;
-    let buffer = this.buffers.get(name);
-    if (!buffer) {
-      const size = bits / 8, frames = bytes / (size * channels);
-      buffer = this.audio.createBuffer(channels, frames, rate);
-      // Through a typed view where the samples are aligned for one (a plain loop over it is quick
-      // even before the JIT has seen it: the first hit's sound waits for this).
-      const view = new DataView(HEAPU8.buffer, samples, bytes);
-      const pcm = bits === 16 && samples % 2 === 0 ? new Int16Array(HEAPU8.buffer, samples, bytes / 2) : null;
-      for (let ch = 0; ch < channels; ++ch) {
-        const out = buffer.getChannelData(ch);
-        if (pcm) {
-          for (let f = 0, at = ch; f < frames; ++f, at += channels) out[f] = pcm[at] / 32768;
-          continue;
-        }
-        for (let f = 0; f < frames; ++f) {
-          const at = (f * channels + ch) * size;
-          out[f] = bits === 16 ? view.getInt16(at, true) / 32768 : (view.getUint8(at) - 128) / 128;
-        }
-      }
-      this.buffers.set(name, buffer);
-    }
+    const buffer = this.buffers.get(name);
+    if (!buffer || (noStop && this.playing)) return false;
     this.stop();
     const source = this.audio.createBufferSource();
     source.buffer = buffer;
