@@ -1,9 +1,19 @@
 # The browser version: build-web/site/, the page's files and only those (the page and its style,
 # plokplok.js and .wasm, the font and its licence, the icons, the web app manifest and the service
 # worker); static files that any web server can serve.
+set(PLOKPLOK_ASYNCIFY_ADD ${CMAKE_SOURCE_DIR}/src/platform/web/asyncify-add.txt)
 set(PLOKPLOK_WEB_LINK_OPTIONS
   -sASYNCIFY                    # the game's loop blocks; Sleep gives the browser its turns
   -sASYNCIFY_STACK_SIZE=16384
+  # Asyncify only in what can be on the stack while the loop sleeps (the tick's wait, the wait
+  # for a press, the face's loading), not in every function: a fifth of the gzipped wasm. The
+  # analysis follows direct calls and the calls made through invoke_* (those that may throw);
+  # the calls through std::function and the form's creation are named in asyncify-add.txt, with
+  # the functions of that chain another compiler may not inline (those it did are reported
+  # missing).
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  "-sASYNCIFY_IMPORTS=[invoke_*]"
+  -sASYNCIFY_ADD=@${PLOKPLOK_ASYNCIFY_ADD}
   -sDYNAMIC_EXECUTION=0         # no eval: the page's content security policy allows none
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
@@ -46,6 +56,7 @@ function(plokplok_site target site)
   set(link ${CMAKE_BINARY_DIR}/link/${target})  # the linker's output, before it is named (site.cmake)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME plokplok SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${link})
   target_link_options(${target} PRIVATE ${PLOKPLOK_WEB_LINK_OPTIONS} ${ARGN})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PLOKPLOK_ASYNCIFY_ADD})
   get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
   set(all ALL)
   if(excluded)
@@ -55,10 +66,9 @@ function(plokplok_site target site)
   # one manifest, so the page names the one in its language (start.js).
   configure_file(${CMAKE_SOURCE_DIR}/packaging/web/manifest.webmanifest.in ${site}/manifest.webmanifest @ONLY)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/web/manifest.ja.webmanifest.in ${site}/manifest.ja.webmanifest @ONLY)
-  foreach(file font-licence.txt icon-192.png icon-512.png)
+  foreach(file font-licence.txt favicon.ico icon-192.png icon-512.png)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/web/${file} ${site}/${file} COPYONLY)
   endforeach()
-  configure_file(${CMAKE_SOURCE_DIR}/resources/MAINICON.ico ${site}/favicon.ico COPYONLY)
 
   set(web ${CMAKE_SOURCE_DIR}/packaging/web)
   # The page's start-up script: its Japanese, then what speaks it.
@@ -87,4 +97,6 @@ plokplok_site(plokplok ${PLOKPLOK_SITE})
 # this build's are minified).
 add_executable(plokplok_other EXCLUDE_FROM_ALL src/plokplok.cpp)
 target_link_libraries(plokplok_other PRIVATE plok_game)
-plokplok_site(plokplok_other ${CMAKE_BINARY_DIR}/site-other -sASSERTIONS=1)
+# Asyncified throughout: the assertions' check of which imports may sleep takes the names of
+# ASYNCIFY_IMPORTS literally, invoke_* too.
+plokplok_site(plokplok_other ${CMAKE_BINARY_DIR}/site-other -sASSERTIONS=1 -sASYNCIFY_IGNORE_INDIRECT=0)

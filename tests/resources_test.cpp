@@ -30,7 +30,7 @@ TEST(Resources, ToolRegeneratesThemByteForByte) {
     EXPECT_FALSE(made.empty());
     EXPECT_TRUE(made == ReadFile(Dir + "/" + name));
   }
-  for (const char* name : {"icon-192.png", "icon-512.png"}) {
+  for (const char* name : {"favicon.ico", "icon-192.png", "icon-512.png"}) {
     SCOPED_TRACE(name);
     const Bytes made = ReadFile((out / "page" / name).string());
     EXPECT_FALSE(made.empty());

@@ -317,10 +317,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_resources: cannot write to %s\n", argv[1]);
     return 1;
   }
-  // The browser version's icons for an installed page: the art enlarged six and sixteen times.
+  // The browser version's icons: its favicon at the two sizes a tab or a bookmark shows (the
+  // designed 32 x 32 and the art made 16 px), and for an installed page the art enlarged six and
+  // sixteen times.
   if (argc == 3) {
     const std::filesystem::path page = argv[2];
     std::filesystem::create_directories(page);
+    if (!Write(page / "favicon.ico", IconFile({Bitmap16(Icon()), Bitmap32(Resample(Icon(), 16), 16)}))) {
+      std::fprintf(stderr, "make_resources: cannot write to %s\n", argv[2]);
+      return 1;
+    }
     for (const int size : {192, 512}) {
       if (!Write(page / ("icon-" + std::to_string(size) + ".png"), Png(Resample(Icon(), size), size).data)) {
         std::fprintf(stderr, "make_resources: cannot write to %s\n", argv[2]);

@@ -12,7 +12,8 @@
 
 namespace vcl {
 
-// printf-style formatting into a string ("Score: %d Miss: %d").
+// printf-style formatting into a string ("Score: %d Miss: %d"): the conversions %d, %i, %u, %c,
+// %s and %%, without flags, width or precision; any other throws std::invalid_argument.
 std::string Format(const char* Fmt, ...) VCL_PRINTF_FORMAT(1, 2);
 
 }  // namespace vcl

@@ -725,7 +725,7 @@ class WebGame(unittest.TestCase):
         }})""", await_promise=True)
         self.assertEqual(size, [32, 32])
 
-    def test_the_page_loads_only_its_own_files_under_150_kb_gzipped(self):
+    def test_the_page_loads_only_its_own_files_under_75_kb_gzipped(self):
         game = self.open()
         game.wait_for_first_frame()
         game.wait_for_line("Score: 0 Miss: 0")
@@ -737,17 +737,17 @@ class WebGame(unittest.TestCase):
                   named(SITE, "plokplok", "wasm"), named(SITE, "plokplok", "css"), named(SITE, "plokgothic", "woff2")}
         self.assertTrue(wanted <= files, files)
         # What the page loads before it plays (its files, the favicon and the manifest a browser
-        # may ask for beside them) within 150 KB; the whole of what a visit can load (the icons
-        # and the service worker too, which comes once the game runs; the licence only if its
-        # link is followed) within 160 KB.
+        # may ask for beside them) within 75 KB, 0.8 s at a 3G phone's 750 kbit/s; the whole of
+        # what a visit can load (the icons and the service worker too, which comes once the game
+        # runs; the licence only if its link is followed) within 85 KB.
         sizes = {f.name: len(gzip.compress(f.read_bytes(), 9)) for f in sorted(SITE.iterdir())
                  if f.name != "font-licence.txt"}
         page = sum(s for f, s in sizes.items() if f in wanted | {"favicon.ico", "manifest.webmanifest"})
         total = sum(sizes.values())
         print("gzipped: " + ", ".join(f"{f} {s / 1024:.1f} KB" for f, s in sizes.items()) +
               f"; the page {page / 1024:.1f} KB, all {total / 1024:.1f} KB")
-        self.assertLess(page, 150 * 1024)
-        self.assertLess(total, 160 * 1024)
+        self.assertLess(page, 75 * 1024)
+        self.assertLess(total, 85 * 1024)
 
     def test_the_content_security_policy_refuses_inline_script_and_the_game_plays(self):
         game = self.open()
