@@ -6,19 +6,19 @@ set(PLOKPLOK_WEB_LINK_OPTIONS
   -sASYNCIFY                    # the game's loop blocks; Sleep gives the browser its turns
   -sASYNCIFY_STACK_SIZE=16384
   # Asyncify only in what can be on the stack while the loop sleeps (the tick's wait, the wait
-  # for a press, the face's loading), not in every function: a fifth of the gzipped wasm. The
+  # for a press, the face's loading: the library's two sleeping functions), not in every function: a fifth of the gzipped wasm. The
   # analysis follows direct calls and the calls made through invoke_* (those that may throw);
   # the calls through std::function and the form's creation are named in asyncify-add.txt, with
   # the functions of that chain another compiler may not inline (those it did are reported
   # missing).
   -sASYNCIFY_IGNORE_INDIRECT=1
-  "-sASYNCIFY_IMPORTS=[invoke_*]"
+  "-sASYNCIFY_IMPORTS=[invoke_*,plok_sleep_or_press,plok_load_face]"
   -sASYNCIFY_ADD=@${PLOKPLOK_ASYNCIFY_ADD}
   -sDYNAMIC_EXECUTION=0         # no eval: the page's content security policy allows none
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
-  # What the platform's EM_JS code calls of Emscripten's runtime: newer Emscripten (3.1.69, in
-  # Debian 13) links in only what C code or a library asks for, and EM_JS bodies ask nothing.
+  # What the page script's library calls of Emscripten's runtime: newer Emscripten (3.1.69, in
+  # Debian 13) links in only what is asked for, and this one (3.1.6) has no library names for them.
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sINITIAL_MEMORY=8MB
   -sMALLOC=emmalloc)            # the game allocates little, and rarely
@@ -72,7 +72,8 @@ function(plokplok_site target site)
 
   set(web ${CMAKE_SOURCE_DIR}/packaging/web)
   # The page's start-up script: its Japanese, then what speaks it.
-  set(start ${PLOKPLOK_PAGE_MESSAGES} ${CMAKE_SOURCE_DIR}/src/platform/web/start.js)
+  set(start ${PLOKPLOK_PAGE_MESSAGES} ${CMAKE_SOURCE_DIR}/src/platform/web/start.js
+    ${CMAKE_SOURCE_DIR}/src/platform/web/offline.js)
   string(REPLACE ";" "," start_list "${start}")
   set(script ${CMAKE_SOURCE_DIR}/packaging/web/site.cmake)
   # Kept by the worker when they come; the page starts without them.

@@ -12,12 +12,6 @@ std::int64_t SystemCounter() { return std::llround(emscripten_get_now() * 1000.0
 
 std::int64_t SystemCounterFrequency() { return 1'000'000; }
 
-namespace {
-// clang-format off
-EM_ASYNC_JS(int, plok_sleep_or_press, (unsigned ms), { return await Module.plok.sleepOrPress(ms); });
-// clang-format on
-}  // namespace
-
 // The game's loop blocks in here: the wait unwinds the WebAssembly stack (ASYNCIFY) and returns
 // to the browser, which draws the frame, runs input handlers and, after the timeout, resumes the
 // loop where it stopped. The timeout ends at the next 1/64 s boundary; a press that comes

@@ -8,59 +8,6 @@
 namespace vcl {
 
 namespace {
-// clang-format off
-// The page's <canvas> with the form's name as its id (index.html has it, so the page is laid out
-// before the program loads), or a new one at the end of the page. Lays it out for a field of
-// width x height, titles the page and starts listening for presses; answers the canvas's surface.
-EM_JS(int, plok_open_form_canvas, (const char* name, const char* caption, int width, int height), {
-  const id = UTF8ToString(name);
-  let canvas = document.getElementById(id);
-  if (!canvas) {
-    canvas = document.createElement("canvas");
-    canvas.id = id;
-    document.body.appendChild(canvas);
-  }
-  document.title = UTF8ToString(caption);
-  Module.plok.listen(canvas, width, height);
-  return Module.plok.adopt(canvas);
-});
-// The display scale the page's layout asks for now, and whether it changed since the last call.
-EM_JS(double, plok_display_scale, (), { return Module.plok.scale; });
-EM_JS(int, plok_scale_changed, (), { return Module.plok.takeScaleChange() ? 1 : 0; });
-EM_JS(void, plok_resize_surface, (int id, int width, int height), {
-  const canvas = Module.plok.surfaces[id].canvas;
-  canvas.width = width;
-  canvas.height = height;
-  Module.plok.surfaces[id].context.imageSmoothingEnabled = false;
-});
-EM_JS(void, plok_set_cursor, (int id, const char* url, int hotX, int hotY), {
-  Module.plok.setCursor(Module.plok.surfaces[id].canvas, UTF8ToString(url), hotX, hotY);
-});
-EM_JS(int, plok_take_event, (int* event), {
-  const e = Module.plok.events.shift();
-  if (!e) return 0;
-  HEAP32[event >> 2] = e[0];
-  HEAP32[(event >> 2) + 1] = e[1];
-  HEAP32[(event >> 2) + 2] = e[2];
-  return 1;
-});
-EM_JS(int, plok_events_waiting, (), { return Module.plok.events.length; });
-EM_JS(char*, plok_data_url, (const std::uint8_t* bytes, int length, const char* type), {
-  let binary = "";
-  for (let i = 0; i < length; ++i) binary += String.fromCharCode(HEAPU8[bytes + i]);
-  const url = "data:" + UTF8ToString(type) + ";base64," + btoa(binary);
-  const size = lengthBytesUTF8(url) + 1;
-  const out = _malloc(size);
-  stringToUTF8(url, out, size);
-  return out;
-});
-EM_JS(void, plok_show_form, (), { Module.plok.show(); });
-EM_JS(void, plok_show_error, (const char* message), {
-  const text = UTF8ToString(message);
-  console.error(text);
-  Module.plok.fail(text);
-});
-// clang-format on
 
 TMouseButton ButtonOf(int button) {
   switch (button) {
@@ -111,7 +58,7 @@ HCURSOR LoadCursorA(HINSTANCE Module, const char* Name) {
   cursor->Height = file[7] == 0 ? 256 : file[7];
   cursor->HotX = hotspot->X;
   cursor->HotY = hotspot->Y;
-  // The browser reads the cursor file itself (platform.js enlarges it for screens of twice the
+  // The browser reads the cursor file itself (input.js enlarges it for screens of twice the
   // pixels and more).
   char* url = plok_data_url(file.data(), static_cast<int>(file.size()), "image/x-icon");
   cursor->Cursor = new TNativeCursor{url};

@@ -14,45 +14,6 @@ namespace {
 // figures look the same in every browser, whatever fonts the machine has.
 constexpr const char* ShippedFace = "Plok Gothic";
 
-// clang-format off
-EM_JS(int, plok_new_surface, (int width, int height), {
-  return Module.plok.adopt(Module.plok.newCanvas(width, height));
-});
-EM_JS(void, plok_release_surface, (int id), { Module.plok.release(id); });
-EM_JS(void, plok_fill, (int id, int left, int top, int right, int bottom, int rgb), {
-  Module.plok.fill(id, left, top, right, bottom, rgb);
-});
-EM_JS(void, plok_text, (int id, int x, int y, const char* font, const char* text, int length, int rgb,
-                        int left, int top, int right, int bottom, int box), {
-  Module.plok.text(id, x, y, UTF8ToString(font), UTF8ToString(text, length), rgb, left, top, right, bottom, box);
-});
-EM_JS(int, plok_measure, (const char* font, const char* text, int length), {
-  return Module.plok.measure(UTF8ToString(font), UTF8ToString(text, length));
-});
-EM_JS(int, plok_line_height, (const char* font), { return Module.plok.metrics(UTF8ToString(font)).height; });
-EM_JS(void, plok_blit, (int target, int source, int x, int y), { Module.plok.blit(target, source, x, y); });
-EM_JS(int, plok_pixel, (int id, int x, int y), { return Module.plok.pixel(id, x, y); });
-// Waits until the browser has the face with every character of the text, or knows it cannot
-// have it: 1 when the face is there.
-EM_ASYNC_JS(int, plok_load_face, (const char* font, const char* text), {
-  try {
-    const faces = await document.fonts.load(UTF8ToString(font), UTF8ToString(text));
-    return faces.length > 0 && faces.every(face => face.status === "loaded") ? 1 : 0;
-  } catch (e) {
-    return 0;
-  }
-});
-// Whether the face draws the character itself: a character the face lacks falls back to the
-// next family, and two fallbacks of different widths give it away.
-EM_JS(int, plok_face_draws, (const char* family, int px, int character), {
-  const c = Module.plok.newCanvas(1, 1).getContext("2d");
-  const widths = ["monospace", "serif"].map(fallback => {
-    c.font = px + 'px "' + UTF8ToString(family) + '", ' + fallback;
-    return c.measureText(String.fromCodePoint(character)).width;
-  });
-  return widths[0] === widths[1] ? 1 : 0;
-});
-// clang-format on
 }  // namespace
 
 // An opened face: its CSS font and line height.

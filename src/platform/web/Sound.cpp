@@ -11,17 +11,6 @@ namespace {
 bool outputOpen = false;
 std::function<void(const char*)> playHook;
 
-// clang-format off
-EM_JS(void, plok_keep_tone, (const char* name, const std::int16_t* samples, int count, int rate), {
-  Module.plok.keepTone(UTF8ToString(name), samples, count, rate);
-});
-EM_JS(int, plok_play, (const char* name, int noStop), {
-  return Module.plok.play(UTF8ToString(name), noStop !== 0) ? 1 : 0;
-});
-EM_JS(void, plok_start_audio, (), { Module.plok.startAudio(); });
-EM_JS(void, plok_stop_sound, (), { Module.plok.stop(); });
-EM_JS(int, plok_audio_running, (), { return Module.plok.audio && Module.plok.audio.state === "running" ? 1 : 0; });
-// clang-format on
 }  // namespace
 
 void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::move(Hook); }

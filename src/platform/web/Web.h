@@ -1,14 +1,16 @@
-// The web backend's side of the interface's opaque handles, and the page script's entry points.
+// The web backend's side of the interface's opaque handles; the page script's functions are in
+// PageScript.h.
 #pragma once
 
 #include <emscripten.h>
 
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/web/PageScript.h"
 
 namespace vcl {
 
-// A <canvas> in the page script's table of surfaces (platform.js); Id indexes it.
+// A <canvas> in the page script's table of surfaces (drawing.js); Id indexes it.
 struct TNativeSurface {
   int Id = 0;
   int Width = 0;
