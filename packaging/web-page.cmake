@@ -6,11 +6,11 @@ set(PLOKPLOK_WEB_LINK_OPTIONS
   -sASYNCIFY                    # the game's loop blocks; Sleep gives the browser its turns
   -sASYNCIFY_STACK_SIZE=16384
   # Asyncify only in what can be on the stack while the loop sleeps (the tick's wait, the wait
-  # for a press, the face's loading: the library's two sleeping functions), not in every function: a fifth of the gzipped wasm. The
-  # analysis follows direct calls and the calls made through invoke_* (those that may throw);
-  # the calls through std::function and the form's creation are named in asyncify-add.txt, with
-  # the functions of that chain another compiler may not inline (those it did are reported
-  # missing).
+  # for a press, the face's loading: emscripten_sleep and the library's two sleeping functions),
+  # not in every function. The analysis follows direct calls and the calls made through invoke_*
+  # (those that may throw); the calls through std::function and the form's creation are named in
+  # asyncify-add.txt, with the functions of that chain another compiler may not inline (those it
+  # did are reported missing).
   -sASYNCIFY_IGNORE_INDIRECT=1
   "-sASYNCIFY_IMPORTS=[invoke_*,plok_sleep_or_press,plok_load_face]"
   -sASYNCIFY_ADD=@${PLOKPLOK_ASYNCIFY_ADD}

@@ -8,7 +8,6 @@
 namespace vcl {
 
 namespace {
-
 TMouseButton ButtonOf(int button) {
   switch (button) {
     case 1: return mbMiddle;

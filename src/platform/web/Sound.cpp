@@ -10,7 +10,6 @@ namespace vcl {
 namespace {
 bool outputOpen = false;
 std::function<void(const char*)> playHook;
-
 }  // namespace
 
 void SetPlaySoundHook(std::function<void(const char*)> Hook) { playHook = std::move(Hook); }
