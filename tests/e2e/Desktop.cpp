@@ -315,6 +315,12 @@ void Compositor::EnterAt(int x, int y) const {
 
 void Compositor::ParkPointer() const { EnterAt(FWidth - 2, FHeight - 2); }
 
+bool Compositor::PointAt(int x, int y) const {
+  EnterAt(x, y);
+  // The reticle's hotspot is on its green cross.
+  return WaitUntil([&] { return Shoot().At(x, y) == 0x00FF00u; }, std::chrono::seconds(5));
+}
+
 Compositor::~Compositor() { Stop(FPid); }
 
 void Compositor::Kill() { KillNow(FPid); }
