@@ -315,10 +315,22 @@ void Compositor::EnterAt(int x, int y) const {
 
 void Compositor::ParkPointer() const { EnterAt(FWidth - 2, FHeight - 2); }
 
-bool Compositor::PointAt(int x, int y) const {
+bool Compositor::PressOnGame(int x, int y) const {
   EnterAt(x, y);
-  // The reticle's hotspot is on its green cross.
-  return WaitUntil([&] { return Shoot().At(x, y) == 0x00FF00u; }, std::chrono::seconds(5));
+  // The reticle's green cross at the point, give or take a logical pixel (weston 14 keeps the
+  // half pixel of a press between two logical ones) and the smoothing of an enlarged cursor.
+  const bool pointed = WaitUntil([&] {
+    const Screenshot shot = Shoot();
+    for (int dy = -4 * FScale; dy <= 4 * FScale; ++dy)
+      for (int dx = -4 * FScale; dx <= 4 * FScale; ++dx) {
+        if (x + dx < 0 || y + dy < 0 || x + dx >= shot.width || y + dy >= shot.height) continue;
+        const std::uint32_t p = shot.At(x + dx, y + dy);
+        if (((p >> 8) & 0xFF) > 128 && (p >> 16) < 64 && (p & 0xFF) < 64) return true;
+      }
+    return false;
+  }, std::chrono::seconds(5));
+  Press(x, y);
+  return pointed;
 }
 
 Compositor::~Compositor() { Stop(FPid); }

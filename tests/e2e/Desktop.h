@@ -126,11 +126,11 @@ public:
   // Puts the pointer in the output's bottom-right corner, away from every window. Until the
   // pointer first enters, weston keeps its own in the middle of the output.
   void ParkPointer() const;
-  // Moves the pointer to (x, y) of the output, over the game, and waits (5 s at most) for the
-  // output to show the game's reticle there: the compositor has given the game the pointer.
-  // weston 14 nested in an X server drops the presses that come in the first moments after the
-  // pointer first enters its output, before it has.
-  bool PointAt(int x, int y) const;
+  // Presses on the game at (x, y) of the output once the output shows the game's reticle there
+  // (5 s at most; false where it did not show, the press made all the same): the compositor has
+  // given the game the pointer by then. weston 14 nested in an X server drops the presses that
+  // come in the first moments after the pointer first enters its output.
+  bool PressOnGame(int x, int y) const;
   // Ends the compositor at once, as a crash does.
   void Kill();
 

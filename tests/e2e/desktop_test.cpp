@@ -256,8 +256,7 @@ TEST(OnWayland, TheWindowShowsTheFieldAndPressesAreShots) {
   const auto shoot = [&] { return Crop(weston.Shoot(), *origin); };
   const auto empty = EmptyPoint(shoot());
   ASSERT_TRUE(empty);
-  ASSERT_TRUE(weston.PointAt(origin->first + empty->first, origin->second + empty->second)) << "no reticle under the pointer";
-  weston.Press(origin->first + empty->first, origin->second + empty->second);
+  EXPECT_TRUE(weston.PressOnGame(origin->first + empty->first, origin->second + empty->second)) << "no reticle under the pointer";
   EXPECT_EQ(WaitForScoreLine(shoot, ScoreLine{0, 1}), (ScoreLine{0, 1}));
   ExpectEndsOnSigterm(game);
   EXPECT_TRUE(std::filesystem::is_empty(home.Path())) << "the game wrote into its home folder";

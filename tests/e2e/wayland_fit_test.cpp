@@ -53,7 +53,6 @@ TEST_P(OnSwayTooLowForTheScale, TheWindowFitsWithItsTitleBarAndPressesLandWhereA
   const double scale = GetParam();
   TilingCompositor sway(TilingCompositor::Nested{1920, 1080, scale});
   Game game(sway.ClientEnv());
-  const int logicalWidth = static_cast<int>(std::lround(1920 / scale)), logicalHeight = static_cast<int>(std::lround(1080 / scale));
   // Where sway has the window once it has settled: the same place twice, a frame apart.
   std::optional<TilingCompositor::Placement> window, before;
   ASSERT_TRUE(WaitUntil([&] {
@@ -66,13 +65,28 @@ TEST_P(OnSwayTooLowForTheScale, TheWindowFitsWithItsTitleBarAndPressesLandWhereA
   EXPECT_LT(window->width, 800) << "the field's own size does not fit";
   EXPECT_EQ(window->width * 3, window->height * 4) << "the field's shape";
   EXPECT_GE(window->frameTop, 0) << "the title bar is off the top";
-  EXPECT_GE(window->x, 0);
-  EXPECT_LE(window->x + window->width, logicalWidth);
-  EXPECT_LE(window->y + window->height, logicalHeight) << "the field's bottom is off the screen";
   EXPECT_GE(window->width * scale, 800) << "drawn below one device pixel per field pixel";
-  const int left = static_cast<int>(std::lround(window->x * scale)), top = static_cast<int>(std::lround(window->y * scale));
   const int width = static_cast<int>(std::lround(window->width * scale)), height = static_cast<int>(std::lround(window->height * scale));
+  const int left = static_cast<int>(std::lround(window->x * scale)), windowTop = static_cast<int>(std::lround(window->y * scale));
+  // The field's top: where its score line reads, at or below the window's top. sway 1.7 draws
+  // the title bar and gives the field's place; sway 1.10 leaves the title bar to the game's side
+  // (libdecor) and gives the window's place, title bar and all.
   sway.ParkPointer();
+  int top = -1;
+  ASSERT_TRUE(WaitUntil([&] {
+    const Screenshot shot = Settled(sway.Shoot("X11-1"));
+    for (int below = 0; below <= 40 * scale; ++below)
+      if (ScaledMismatches(CropArea(shot, {left, windowTop + below}, width, static_cast<int>(24 * scale)), "Score: 0 Miss: 0",
+                           width / 800.0) == 0) {
+        top = windowTop + below;
+        return true;
+      }
+    return false;
+  }, 5s)) << "no score line at or below the window's top";
+  EXPECT_GT(top, window->frameTop * scale) << "the field is not below the title bar";
+  EXPECT_GE(left, 0);
+  EXPECT_LE(left + width, 1920);
+  EXPECT_LE(top + height, 1080) << "the field's bottom is off the screen";
   ExpectWholeFieldAndPressesWhereAimed(
       [&] { return Settled(CropArea(sway.Shoot("X11-1"), {left, top}, width, height)); },
       [&](int x, int y) {
@@ -104,7 +118,7 @@ TEST(OnWestonTooLowForTheScale, TheWindowFitsBelowThePanelAndPressesLandWhereAim
   EXPECT_LE(origin->second + Height, 1080);
   weston.ParkPointer();
   ExpectWholeFieldAndPressesWhereAimed([&] { return CropArea(weston.Shoot(), *origin, Width, Height); },
-                                       [&](int x, int y) { weston.Press(origin->first + x, origin->second + y); }, 1.48);
+                                       [&](int x, int y) { EXPECT_TRUE(weston.PressOnGame(origin->first + x, origin->second + y)); }, 1.48);
   ExpectEndsOnSigterm(game);
 }
 // KWin says how large a new window may be (its configure bounds: here the whole 960 x 540 logical

@@ -30,7 +30,7 @@ TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack)
   const auto shoot = [&] { return Crop(weston.Shoot(), *origin, 2); };
   weston.ParkPointer();  // the reticle away from the field
   ExpectScaledFieldExactAndPressesMappedBack(
-      shoot, [&](int x, int y) { weston.Press(origin->first + x, origin->second + y); },
+      shoot, [&](int x, int y) { EXPECT_TRUE(weston.PressOnGame(origin->first + x, origin->second + y)); },
       [&](const std::string& text) { return ScaledMismatches(shoot(), text, 2) == 0; }, 2);
   // The compositor draws the pointer, enlarging the reticle itself: SDL 2.26 gives a Wayland
   // compositor a custom cursor at scale 1 only, and weston smooths it as it doubles it. Its

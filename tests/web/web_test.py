@@ -494,6 +494,10 @@ class WebGame(unittest.TestCase):
             self.game.close()
 
     def open(self, **options):
+        # A game a failed case left open (a subTest that failed before its own close) goes first.
+        if self.game:
+            self.game.close()
+            self.game = None
         self.game = Game(**options)
         return self.game
 
