@@ -13,16 +13,8 @@ import statistics
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "web"))
-from browser import ENGINES, PageServer, wait_until  # noqa: E402
+from browser import ENGINES, FRAME_PROBE, PageServer, wait_until  # noqa: E402
 
-# The first frame is the first time the game draws its form's canvas.
-FRAME_PROBE = """
-const drawImage = CanvasRenderingContext2D.prototype.drawImage;
-CanvasRenderingContext2D.prototype.drawImage = function (...args) {
-  if (this.canvas.id === 'frmPlokPlok' && window.plokFirstFrame === undefined) window.plokFirstFrame = performance.now();
-  return drawImage.apply(this, args);
-};
-"""
 THROTTLED = {"offline": False, "latency": 100, "downloadThroughput": 750_000 / 8, "uploadThroughput": 750_000 / 8}
 
 

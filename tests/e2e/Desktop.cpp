@@ -324,8 +324,7 @@ bool Compositor::PressOnGame(int x, int y) const {
     for (int dy = -4 * FScale; dy <= 4 * FScale; ++dy)
       for (int dx = -4 * FScale; dx <= 4 * FScale; ++dx) {
         if (x + dx < 0 || y + dy < 0 || x + dx >= shot.width || y + dy >= shot.height) continue;
-        const std::uint32_t p = shot.At(x + dx, y + dy);
-        if (((p >> 8) & 0xFF) > 128 && (p >> 16) < 64 && (p & 0xFF) < 64) return true;
+        if (ReticleGreen(shot.At(x + dx, y + dy))) return true;
       }
     return false;
   }, std::chrono::seconds(5));

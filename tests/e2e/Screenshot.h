@@ -11,3 +11,7 @@ struct Screenshot {
   std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
   void SavePng(const std::string& path) const;
 };
+
+// A pixel of the reticle's green as a compositor shows it, the smoothing of an enlarged cursor
+// included.
+inline bool ReticleGreen(std::uint32_t rgb) { return ((rgb >> 8) & 0xFF) > 128 && (rgb >> 16) < 64 && (rgb & 0xFF) < 64; }

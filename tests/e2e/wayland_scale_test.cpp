@@ -47,8 +47,7 @@ TEST(OnWaylandAtScale2, TheFieldIsDrawnAtTheOutputsScaleAndPressesAreMappedBack)
     box = {99, 99, -99, -99};
     for (int dy = -40; dy < 40; ++dy)
       for (int dx = -40; dx < 40; ++dx) {
-        const std::uint32_t p = shot.At(hot.first + dx, hot.second + dy);
-        if (((p >> 8) & 0xFF) > 128 && (p >> 16) < 64 && (p & 0xFF) < 64)
+        if (ReticleGreen(shot.At(hot.first + dx, hot.second + dy)))
           box = {std::min(box[0], dx), std::min(box[1], dy), std::max(box[2], dx), std::max(box[3], dy)};
       }
     return box == designed;

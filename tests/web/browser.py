@@ -30,6 +30,21 @@ from PIL import Image
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 
 
+# Notes when the first picture reaches the game's canvas (plokFirstFrame), in ms from the start of
+# navigation, and counts the pictures that reach it (plokFrames).
+FRAME_PROBE = """
+const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+window.plokFrames = 0;
+CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+  if (this.canvas.id === 'frmPlokPlok') {
+    if (window.plokFirstFrame === undefined) window.plokFirstFrame = performance.now();
+    window.plokFrames += 1;
+  }
+  return drawImage.apply(this, args);
+};
+"""
+
+
 def wait_until(condition, timeout, what, interval=0.02):
     """Polls condition() until it answers something true, which it returns; fails after timeout s."""
     deadline = time.monotonic() + timeout

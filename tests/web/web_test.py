@@ -25,7 +25,7 @@ import warnings
 
 from PIL import Image
 
-from browser import ENGINES, PageServer, SoundServer, shared_browser, wait_until
+from browser import ENGINES, FRAME_PROBE, PageServer, SoundServer, shared_browser, wait_until
 
 BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path("build-web")
 SITE = BUILD / "site"
@@ -96,20 +96,6 @@ const consoleError = console.error;
 console.error = function (...args) {
   window.plokErrors.push("console: " + args.join(" "));
   return consoleError.apply(this, args);
-};
-"""
-
-# Notes when the first picture reaches the game's canvas, in ms from the start of navigation, and
-# counts the pictures that reach it.
-FRAME_PROBE = """
-const drawImage = CanvasRenderingContext2D.prototype.drawImage;
-window.plokFrames = 0;
-CanvasRenderingContext2D.prototype.drawImage = function (...args) {
-  if (this.canvas.id === 'frmPlokPlok') {
-    if (window.plokFirstFrame === undefined) window.plokFirstFrame = performance.now();
-    window.plokFrames += 1;
-  }
-  return drawImage.apply(this, args);
 };
 """
 
