@@ -277,6 +277,14 @@ Compositor::Compositor(int scale, int width, int height, Kind kind)
     const std::string program = FRuntime.Path() + "/bin/kwin_wayland";
     std::filesystem::create_directories(FRuntime.Path() + "/bin");
     std::filesystem::copy_file("/usr/bin/kwin_wayland", program);
+    // KWin 6 takes an output's scale from its own settings, choosing 1 for one of unknown size
+    // whatever --scale says: the output's settings are written first. KWin 5 reads no such file.
+    std::filesystem::create_directories(FRuntime.Path() + "/.config");
+    std::ofstream(FRuntime.Path() + "/.config/kwinoutputconfig.json")
+        << R"([{"name": "outputs", "data": [{"connectorName": "X11-0", "mode": {"width": )" << FWidth
+        << R"(, "height": )" << FHeight << R"(, "refreshRate": 60000}, "scale": )" << scale
+        << R"(}]}, {"name": "setups", "data": [{"lidClosed": false, "outputs": [{"enabled": true, )"
+        << R"("outputIndex": 0, "position": {"x": 0, "y": 0}, "priority": 0}]}]}])";
     FPid = Spawn({program, "--x11-display", SharedServer().Name(), "--width", std::to_string(width),
                   "--height", std::to_string(height), "--scale", std::to_string(scale), "--socket", "wayland-plok",
                   "--no-lockscreen", "--no-global-shortcuts"},

@@ -285,6 +285,13 @@ void SetEnvironmentAndHints() {
   // would switch compositing off for the whole desktop while the game runs (SDL asks it to unless
   // told not to).
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // On Wayland the window is decorated through libdecor from the start, which asks the
+  // compositor for its own title bar and draws one only where the compositor declines. Without
+  // it SDL asks first itself, and a compositor that declines in its first answer (KWin 6 without
+  // a decoration theme) leaves SDL 2.32 waiting for ever in SDL_ShowWindow: it swaps the window
+  // over to libdecor while still waiting for the plain window's first configure. Where libdecor
+  // is not installed SDL keeps its own way.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_PREFER_LIBDECOR, "1");
 }
 
 // What the game asks of SDL's events, again whenever its video starts anew (SDL forgets it as
