@@ -68,9 +68,8 @@ TEST_P(OnSwayTooLowForTheScale, TheWindowFitsWithItsTitleBarAndPressesLandWhereA
   EXPECT_GE(window->width * scale, 800) << "drawn below one device pixel per field pixel";
   const int width = static_cast<int>(std::lround(window->width * scale)), height = static_cast<int>(std::lround(window->height * scale));
   const int left = static_cast<int>(std::lround(window->x * scale)), windowTop = static_cast<int>(std::lround(window->y * scale));
-  // The field's top: where its score line reads, at or below the window's top. sway 1.7 draws
-  // the title bar and gives the field's place; sway 1.10 leaves the title bar to the game's side
-  // (libdecor) and gives the window's place, title bar and all.
+  // The field's top: where its score line reads, at or below the window's top as sway reports
+  // it (sway 1.7 gives the field's place, sway 1.10 was seen giving a place a title bar higher).
   sway.ParkPointer();
   int top = -1;
   ASSERT_TRUE(WaitUntil([&] {
