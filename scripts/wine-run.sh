@@ -15,4 +15,8 @@ status=0
 wine "$@" >"$out" 2>"$err" </dev/null || status=$?
 cat "$out"
 cat "$err" >&2
+# Wine that cannot start a program may end without a word (its own messages are off).
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine-run.sh: wine $* ended with status $status and said nothing" >&2
+fi
 exit "$status"
