@@ -65,7 +65,6 @@ inline std::unique_ptr<Game> StartWineGame(std::map<std::string, std::string> en
   env.try_emplace("PLOKPLOK_WINE_DLLS", NoAudio);
   auto game = std::make_unique<Game>(env, Scripts + "/wine-run.sh", WindowsBuild + "/plokplok.exe");
   if (game->WaitForWindow(20s)) return game;
-  std::fprintf(stderr, "wine_test: the game's window did not come (%s): %s\n", game->WhyNoWindow().c_str(),
-               game->StdErr().c_str());
+  std::fprintf(stderr, "wine_test: the game's window did not come: %s\n", game->WhyNoWindow().c_str());
   return nullptr;
 }

@@ -96,8 +96,9 @@ public:
   // window just mapped shows black before anything is drawn, then the form's colour until the
   // first frame, so black alone does not tell. False on time-out.
   bool WaitForWindow(std::chrono::milliseconds limit = std::chrono::milliseconds(5000), bool withScoreLine = true);
-  // After a WaitForWindow that timed out: what it last saw, in a line, the frame saved beside.
-  const std::string& WhyNoWindow() const { return FWhyNoWindow; }
+  // After a WaitForWindow that timed out: what it last saw, in a line, the frame saved beside,
+  // and what the game said.
+  std::string WhyNoWindow() const { return FWhyNoWindow + "; the game said: " + StdErr(); }
   // Where the client area's top-left corner is on the screen.
   std::pair<int, int> ClientOrigin() const;
 

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/scrnsaver.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 
 class UnderAWindowManager : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(game.WaitForWindow(10s)) << game.WhyNoWindow() << "; " << game.StdErr(); }
+  void SetUp() override { ASSERT_TRUE(game.WaitForWindow(10s)) << game.WhyNoWindow(); }
   void TearDown() override { ExpectCleanExit(game); }
   WindowManager wm;
   Game game;
@@ -102,7 +103,7 @@ TEST(OnTheDesktop, TheScreenSaverComesOnOverTheUntouchedGameAndNothingInhibitsIt
   bool on = false;
   {
     Game game(bus.ClientEnv());
-    EXPECT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+    EXPECT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
     on = WaitUntil([&] { return XScreenSaverQueryInfo(dpy, DefaultRootWindow(dpy), info) && info->state == ScreenSaverOn; },
                    10s);
@@ -133,7 +134,7 @@ TEST_P(OnEachSoundServer, HitAndBonusAreHeardAndTheStreamIsHeldOnlyWhileThePlaye
   const MonitorRecording recording = server.Record();
   WindowManager wm;
   Game game(server.ClientEnv());
-  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
 
   // Held before the first shot, so that shot is heard whole on an output that sleeps.
   EXPECT_TRUE(WaitUntil([&] { return server.SinkInputs() == 1; }, 5s)) << "no stream while the game is active";
@@ -180,7 +181,7 @@ TEST_P(OnEachSoundServer, AGameLeftUntouchedLetsItsStreamGoAndAMotionHoldsItAgai
   SoundServer server(GetParam());
   WindowManager wm;
   Game game(server.ClientEnv());
-  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
   ASSERT_NO_FATAL_FAILURE(ExpectStreamLetGoWhileUntouchedAndHeldAgainAtAMotion(game, server));
   ExpectCleanExit(game);
   EXPECT_EQ(game.StdErr(), "");
@@ -191,7 +192,7 @@ TEST_P(OnEachSoundServer, AGameLeftUntouchedLetsItsStreamGoAndAMotionHoldsItAgai
 TEST_P(OnEachSoundServer, ClosingWhileASoundPlaysTakesTheWindowAwayAtOnce) {
   SoundServer server(GetParam());
   Game game(server.ClientEnv());
-  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
   const auto at = WaitForTarget(game);
   ASSERT_TRUE(at);
   game.Press(at->first, at->second);
@@ -221,7 +222,7 @@ bool HitIsHeard(Game& game, const MonitorRecording& recording, long& score) {
 TEST(WithASoundServer, AServerThatComesBackIsHeardAgain) {
   SoundServer server;
   Game game(server.ClientEnv());
-  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
   long score = 0;
   {
     const MonitorRecording recording = server.Record();

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 class Played : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr(); }
+  void SetUp() override { ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow(); }
   void TearDown() override {
     game.RequestClose();
     const ExitStatus s = game.WaitExit(ExitLimit);
@@ -163,7 +163,7 @@ TEST(Lifecycle, EachGamePlacesItsTargetsAnew) {
   std::vector<Point> first;
   for (int run = 0; run < 2; ++run) {
     Game game;
-    ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+    ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
     const auto at = WaitForTarget(game);  // the only target on the field until the first hit
     ASSERT_TRUE(at) << "no visible target";
     first.push_back(*at);

@@ -26,7 +26,7 @@ TEST(Faults, NoSoundPlaysOnSilently) {
   for (const auto& env : cases) {
     SCOPED_TRACE(env.begin()->first);
     Game game(env);
-    ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+    ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
     const auto at = WaitForTarget(game);
     ASSERT_TRUE(at);
     game.Press(at->first, at->second);
@@ -109,7 +109,7 @@ TEST(Faults, NoUsableFontIsOneLineNamingThePackage) {
     conf.close();
     if (c.plays) {
       Game game({{"FONTCONFIG_FILE", config}});
-      EXPECT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+      EXPECT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
       ExpectCleanExit(game);
     } else {
       const RunResult r = RunGameTo({{"DISPLAY", SharedServer().Name()}, {"FONTCONFIG_FILE", config}}, 10s);
@@ -128,7 +128,7 @@ TEST(Faults, NoUsableFontIsOneLineNamingThePackage) {
 
 TEST(Faults, ClosingWhileASoundPlaysExitsCleanly) {
   Game game(std::map<std::string, std::string>{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", "/dev/null"}});
-  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
   const auto at = WaitForTarget(game);
   ASSERT_TRUE(at);
   game.Press(at->first, at->second);
@@ -170,7 +170,7 @@ TEST(Faults, GameWritesNothingAndReadsOnlySystemFiles) {
   {
     // A sanitized game checks for leaks at exit, which cannot work under strace.
     Game game({{"ASAN_OPTIONS", "detect_leaks=0"}}, "strace -f -qq -e trace=open,openat,openat2,creat -o " + log);
-    ASSERT_TRUE(game.WaitForWindow(10s)) << game.WhyNoWindow() << "; " << game.StdErr();
+    ASSERT_TRUE(game.WaitForWindow(10s)) << game.WhyNoWindow();
     // Three shots at targets, each counted on the score line before the next; at least one a hit,
     // so that the sound path ran under strace too (a target may fade out under a late press).
     ScoreLine counted{0, 0};

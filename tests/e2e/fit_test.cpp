@@ -24,7 +24,7 @@ public:
 TEST(OnAScreenTooLowForTheDesktopsScale, TheFieldIsDrawnAtTheLargestScaleThatKeepsTheWindowWhole) {
   WindowManager wm;
   Game game;
-  ASSERT_TRUE(game.WaitForWindow(10s, false)) << game.WhyNoWindow() << "; " << game.StdErr();
+  ASSERT_TRUE(game.WaitForWindow(10s, false)) << game.WhyNoWindow();
   Display* dpy = SharedServer().Connection();
   std::vector<long> frame;
   ASSERT_TRUE(WaitUntil([&] { return (frame = WindowLongs(dpy, game.Handle(), "_NET_FRAME_EXTENTS")).size() == 4; }, 5s));

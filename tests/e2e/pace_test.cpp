@@ -11,7 +11,7 @@ namespace {
 
 TEST(FrameLoop, TargetsAge64TicksASecondInAtMostTenFrames) {
   Game game;
-  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow() << "; " << game.StdErr();
+  ASSERT_TRUE(game.WaitForWindow()) << game.WhyNoWindow();
   ExpectTargetsAge64TicksASecondInAtMostTenFrames(game);
   ExpectCleanExit(game);
 }

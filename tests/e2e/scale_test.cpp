@@ -22,7 +22,7 @@ public:
 
 class AtDoubleScale : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(game.WaitForWindow(5000ms, false)) << game.WhyNoWindow() << "; " << game.StdErr(); }
+  void SetUp() override { ASSERT_TRUE(game.WaitForWindow(5000ms, false)) << game.WhyNoWindow(); }
   void TearDown() override { ExpectCleanExit(game); }
   Game game;
 };

@@ -3,7 +3,6 @@
 // at its own size where a tiling compositor would otherwise stretch it over the screen.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <array>
 #include <filesystem>

@@ -31,7 +31,7 @@ TEST(PLOKPLOK_SCREEN_CASE, TheFieldIsDrawnAtTheLargestScaleThatKeepsTheWindowWho
   const auto [cx, cy] = game->ClientOrigin();
   if (shown) ExpectCleanExit(*game);
   SetDesktopDpi(96);
-  ASSERT_TRUE(measured) << game->WhyNoWindow() << "; " << game->StdErr();
+  ASSERT_TRUE(measured) << game->WhyNoWindow();
   // The field's shape at a scale of whole dots per inch, below the desktop's.
   const double scale = a.height / 600.0;
   EXPECT_LT(scale, dpi / 96.0);

@@ -45,8 +45,11 @@ Object.assign(Module.plok, {
     return line;
   },
 
+  // A context to measure text with, each caller setting its font.
+  measuring() { return this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d")); },
+
   measureLine(font) {
-    const c = this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d"));
+    const c = this.measuring();
     c.font = font;
     const m = c.measureText("");
     if (m.fontBoundingBoxAscent !== undefined)
@@ -71,7 +74,7 @@ Object.assign(Module.plok, {
   },
 
   measure(font, text) {
-    const c = this.measurer || (this.measurer = this.newCanvas(1, 1).getContext("2d"));
+    const c = this.measuring();
     c.font = font;
     return Math.round(c.measureText(text).width);
   },
@@ -204,7 +207,7 @@ Object.assign(Module.plok, {
   // Whether the face draws the character itself: a character the face lacks falls back to the
   // next family, and two fallbacks of different widths give it away.
   faceDraws(family, px, character) {
-    const c = this.newCanvas(1, 1).getContext("2d");
+    const c = this.measuring();
     const widths = ["monospace", "serif"].map((fallback) => {
       c.font = px + 'px "' + family + '", ' + fallback;
       return c.measureText(String.fromCodePoint(character)).width;

@@ -187,13 +187,5 @@ Object.assign(Module.plok, {
       addEventListener(kind, (e) => { if (e.target !== canvas) this.fieldPress = false; }, true);
     for (const kind of ["mouseup", "click", "auxclick", "contextmenu", "dblclick"])
       addEventListener(kind, (e) => { if (this.fieldPress) e.preventDefault(); }, {capture: true, passive: false});
-    // Hidden, the page lets the sound device sleep; the next press wakes it.
-    document.addEventListener("visibilitychange", () => {
-      if (document.visibilityState === "hidden" && this.audio && this.audio.state === "running") {
-        this.stop();
-        this.audio.suspend().catch(() => {});
-      }
-    });
   },
-
 });

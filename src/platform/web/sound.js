@@ -91,3 +91,11 @@ Object.assign(Module.plok, {
   },
 });
 plokStart.stopHooks.push(() => Module.plok.stop());
+// Hidden, the page lets the sound device sleep; the next press wakes it.
+document.addEventListener("visibilitychange", () => {
+  const plok = Module.plok;
+  if (document.visibilityState === "hidden" && plok.audioRunning()) {
+    plok.stop();
+    plok.audio.suspend().catch(() => {});
+  }
+});
